@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the shell needs.
+# Run as root on Debian 12. Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ make pkgconf
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsimdjson-dev libicu-dev libbrotli-dev brotli libfmt-dev
+  libcups2-dev libgdk-pixbuf-2.0-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  # the tests' own print server and its clients
+  cups-daemon cups-client cups-bsd
+  # the tests that drive the real window
+  xvfb xauth xdotool imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
