@@ -48,7 +48,9 @@ CommandResult<void> print_tcp_raw(std::string host, std::uint16_t port, Payload 
 CommandResult<void> print_tcp_raw(platform::Net& net, const PauseThread& pause, std::string host,
                                   std::uint16_t port, Payload payload) {
     const std::string_view trimmed_host = support::trim_white_space(host);
-    if (auto refused = check_arguments(trimmed_host, port, payload)) return std::unexpected(std::move(*refused));
+    if (auto refused = check_arguments(trimmed_host, port, payload)) {
+        return std::unexpected(std::move(*refused));
+    }
 
     const std::string address_text = printer_address_text(trimmed_host, port);
     auto addresses = resolve_printer_address(net, address_text, port);

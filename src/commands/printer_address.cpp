@@ -15,11 +15,9 @@ using platform::OsError;
 using platform::SocketAddress;
 
 int digit_value(char c, unsigned radix) {
-    int value = -1;
-    if (c >= '0' && c <= '9') value = c - '0';
-    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-    return value < static_cast<int>(radix) ? value : -1;
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const auto at = std::string_view("0123456789abcdef").substr(0, radix).find(lower);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 // A cursor over the text. Every step that fails leaves the cursor where the step began, so the
@@ -101,7 +99,8 @@ struct Groups {
 Groups read_groups(Reader& in, std::span<std::uint16_t> groups) {
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (i + 1 < groups.size()) {
-            const auto ipv4 = in.attempt([&] { return (i == 0 || in.take(':')) ? read_ipv4(in) : std::nullopt; });
+            const auto ipv4 =
+                in.attempt([&] { return (i == 0 || in.take(':')) ? read_ipv4(in) : std::nullopt; });
             if (ipv4) {
                 groups[i] = static_cast<std::uint16_t>((*ipv4)[0] << 8 | (*ipv4)[1]);
                 groups[i + 1] = static_cast<std::uint16_t>((*ipv4)[2] << 8 | (*ipv4)[3]);
@@ -178,8 +177,8 @@ std::optional<SocketAddress> parse_numeric_socket_address(std::string_view text)
 }
 
 std::expected<std::vector<SocketAddress>, OsError> resolve_printer_address(platform::Net& net,
-                                                                            std::string_view address_text,
-                                                                            std::uint16_t port) {
+                                                                           std::string_view address_text,
+                                                                           std::uint16_t port) {
     if (auto numeric = parse_numeric_socket_address(address_text)) return std::vector{*numeric};
     // The text ends in ":{port}" with the port given, so the part after the last colon is that
     // port and the part before it is the host, brackets and inner colons included.

@@ -68,7 +68,7 @@ public:
     // The IPv4 and IPv6 stream addresses of a host name or numeric address, in the resolver's
     // order, each with the port set. `host` holds no NUL character.
     virtual std::expected<std::vector<SocketAddress>, OsError> resolve(std::string_view host,
-                                                                        std::uint16_t port) = 0;
+                                                                       std::uint16_t port) = 0;
 
     // A socket of the address's family, connected within `timeout`; "connection timed out" when
     // the peer has not answered by then. A socket made for a failed attempt is closed again.

@@ -121,7 +121,7 @@ std::expected<void, OsError> wait_until_connected(int fd, std::chrono::nanosecon
 class PosixNet final : public Net {
 public:
     std::expected<std::vector<SocketAddress>, OsError> resolve(std::string_view host,
-                                                                std::uint16_t port) override {
+                                                               std::uint16_t port) override {
         const std::string name(host);
         // A C string would silently end at the NUL and resolve some other name.
         if (name.find('\0') != std::string::npos) return std::unexpected(OsError::fixed(kUnexpectedNulByte));
@@ -152,7 +152,7 @@ public:
     }
 
     std::expected<std::unique_ptr<StreamSocket>, OsError> connect(const SocketAddress& address,
-                                                                   std::chrono::nanoseconds timeout) override {
+                                                                  std::chrono::nanoseconds timeout) override {
         const int domain = address.family == SocketAddress::Family::ipv4 ? AF_INET : AF_INET6;
         const int fd = ::socket(domain, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
         if (fd < 0) return last_error();

@@ -32,10 +32,8 @@ using testing::open_sockets;
 using testing::OpenSocket;
 
 template <class Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 Payload every_byte_value() {
     Payload payload(256);
@@ -69,7 +67,8 @@ std::string first_localhost_address() {
     return first.family == platform::SocketAddress::Family::ipv4 ? "127.0.0.1" : "::1";
 }
 
-std::vector<OpenSocket> added_since(const std::vector<OpenSocket>& before, const std::vector<OpenSocket>& now) {
+std::vector<OpenSocket> added_since(const std::vector<OpenSocket>& before,
+                                    const std::vector<OpenSocket>& now) {
     std::vector<OpenSocket> added;
     std::ranges::copy_if(now, std::back_inserter(added),
                          [&](const OpenSocket& s) { return std::ranges::find(before, s) == before.end(); });

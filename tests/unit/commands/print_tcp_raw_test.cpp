@@ -13,20 +13,18 @@
 namespace pos::commands {
 namespace {
 
+using platform::OsError;
+using platform::SocketAddress;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
-using platform::OsError;
-using platform::SocketAddress;
 using testing::ScriptedNet;
 using namespace std::string_literals;
 
 // Cases are named by their name, not dumped as bytes.
 template <class Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
+requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 Payload payload_of(std::size_t size) {
     Payload payload(size);
@@ -72,19 +70,19 @@ const std::string kEmpty = "Nothing to print (empty payload).";
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, RefusedArguments,
-    ::testing::Values(
-        RefusedCase{"EmptyHost", "", 9100, 1, kNoHost},
-        RefusedCase{"EmptyHostBeforePortZero", "", 0, 0, kNoHost},
-        RefusedCase{"ThreeHundredBlanks", std::string(300, ' '), 9100, 1, kNoHost},
-        RefusedCase{"OnlyUnicodeWhiteSpace", "\t\n\v\f\r\u0085\u00a0\u1680\u2000\u200a\u2028\u2029\u202f\u205f\u3000",
-                    9100, 1, kNoHost},
-        RefusedCase{"TwoHundredFiftySixLetters", std::string(256, 'a'), 9100, 1, kTooLong},
-        RefusedCase{"LengthCountsUtf8Bytes", repeat("\u00e9", 128), 9100, 1, kTooLong},
-        RefusedCase{"TooLongBeforePortZero", " " + std::string(256, 'a') + " ", 0, 0, kTooLong},
-        RefusedCase{"PortZeroBeforeEmptyPayload", " 192.168.1.50 ", 0, 0, kBadPort},
-        RefusedCase{"EmptyPayload", "printer", 9100, 0, kEmpty},
-        RefusedCase{"PayloadOneByteTooLarge", "printer", 9100, MAX_PRINT_PAYLOAD + 1,
-                    "Print payload too large (4194305 bytes, max 4194304)."}),
+    ::testing::Values(RefusedCase{"EmptyHost", "", 9100, 1, kNoHost},
+                      RefusedCase{"EmptyHostBeforePortZero", "", 0, 0, kNoHost},
+                      RefusedCase{"ThreeHundredBlanks", std::string(300, ' '), 9100, 1, kNoHost},
+                      RefusedCase{"OnlyUnicodeWhiteSpace",
+                                  "\t\n\v\f\r\u0085\u00a0\u1680\u2000\u200a\u2028\u2029\u202f\u205f\u3000",
+                                  9100, 1, kNoHost},
+                      RefusedCase{"TwoHundredFiftySixLetters", std::string(256, 'a'), 9100, 1, kTooLong},
+                      RefusedCase{"LengthCountsUtf8Bytes", repeat("\u00e9", 128), 9100, 1, kTooLong},
+                      RefusedCase{"TooLongBeforePortZero", " " + std::string(256, 'a') + " ", 0, 0, kTooLong},
+                      RefusedCase{"PortZeroBeforeEmptyPayload", " 192.168.1.50 ", 0, 0, kBadPort},
+                      RefusedCase{"EmptyPayload", "printer", 9100, 0, kEmpty},
+                      RefusedCase{"PayloadOneByteTooLarge", "printer", 9100, MAX_PRINT_PAYLOAD + 1,
+                                  "Print payload too large (4194305 bytes, max 4194304)."}),
     [](const auto& info) { return info.param.name; });
 
 // ---- what the checks let through, and where the address goes ----
@@ -135,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrintTcpRaw, ConnectsSetsTheTimeoutWritesPausesThenCloses) {
     ScriptedNet net;
-    net.resolve_answer = std::vector{SocketAddress::ipv6({0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 9100)};
+    net.resolve_answer =
+        std::vector{SocketAddress::ipv6({0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 9100)};
     const Payload payload = payload_of(10);
     ASSERT_TRUE(print(net, "fe80::1", 9100, payload));
     EXPECT_THAT(net.calls, ElementsAre("resolve fe80::1 9100", "connect [fe80:0:0:0:0:0:0:1]:9100 2500ms",
@@ -148,9 +147,9 @@ TEST(PrintTcpRaw, PartialWritesContinueFromWhereTheyStopped) {
     net.send_answers = {3, 1, 4};
     const Payload payload = payload_of(10);
     ASSERT_TRUE(print(net, "printer", 9100, payload));
-    EXPECT_THAT(net.calls, ElementsAre("resolve printer 9100", "connect 127.0.0.1:9100 2500ms",
-                                       "send timeout 2500ms", "send 10", "send 7", "send 6", "send 2",
-                                       "pause 150ms", "close"));
+    EXPECT_THAT(net.calls,
+                ElementsAre("resolve printer 9100", "connect 127.0.0.1:9100 2500ms", "send timeout 2500ms",
+                            "send 10", "send 7", "send 6", "send 2", "pause 150ms", "close"));
     EXPECT_EQ(net.sent, payload);
 }
 
@@ -188,27 +187,40 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, FailedStep,
     ::testing::Values(
         FailureCase{"ResolverFails",
-                    [](ScriptedNet& net) { net.resolve_answer = std::unexpected(OsError::from_resolver(EAI_NONAME)); },
+                    [](ScriptedNet& net) {
+                        net.resolve_answer = std::unexpected(OsError::from_resolver(EAI_NONAME));
+                    },
                     "Could not resolve printer:9100: Name or service not known (os error -2)",
                     {kResolve}},
-        FailureCase{"ResolverFindsNoAddress", [](ScriptedNet& net) { net.resolve_answer = {}; },
-                    "Could not resolve printer:9100", {kResolve}},
-        FailureCase{"NulInTheHostNeverReachesTheResolver", [](ScriptedNet&) {},
-                    "Could not resolve pr\0inter:9100: file name contained an unexpected NUL byte"s, {},
+        FailureCase{"ResolverFindsNoAddress",
+                    [](ScriptedNet& net) { net.resolve_answer = {}; },
+                    "Could not resolve printer:9100",
+                    {kResolve}},
+        FailureCase{"NulInTheHostNeverReachesTheResolver",
+                    [](ScriptedNet&) {},
+                    "Could not resolve pr\0inter:9100: file name contained an unexpected NUL byte"s,
+                    {},
                     "pr\0inter"s},
         FailureCase{"HostCarryingAPortIsNotResolvable",
-                    [](ScriptedNet& net) { net.resolve_answer = std::unexpected(OsError::from_resolver(EAI_NONAME)); },
+                    [](ScriptedNet& net) {
+                        net.resolve_answer = std::unexpected(OsError::from_resolver(EAI_NONAME));
+                    },
                     "Could not resolve 192.168.1.50:9100:9100: Name or service not known (os error -2)",
-                    {"resolve 192.168.1.50:9100 9100"}, "192.168.1.50:9100"},
-        FailureCase{"ConnectRefused", [](ScriptedNet& net) { net.connect_answer = code(ECONNREFUSED); },
-                    "Could not connect to printer:9100: Connection refused (os error 111)", {kResolve, kConnect}},
+                    {"resolve 192.168.1.50:9100 9100"},
+                    "192.168.1.50:9100"},
+        FailureCase{"ConnectRefused",
+                    [](ScriptedNet& net) { net.connect_answer = code(ECONNREFUSED); },
+                    "Could not connect to printer:9100: Connection refused (os error 111)",
+                    {kResolve, kConnect}},
         FailureCase{"ConnectUnanswered",
                     [](ScriptedNet& net) { net.connect_answer = fixed(platform::kConnectionTimedOut); },
-                    "Could not connect to printer:9100: connection timed out", {kResolve, kConnect}},
+                    "Could not connect to printer:9100: connection timed out",
+                    {kResolve, kConnect}},
         FailureCase{"OnlyTheFirstAddressIsTried",
                     [](ScriptedNet& net) {
-                        net.resolve_answer = std::vector{SocketAddress::ipv6({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 9100),
-                                                         SocketAddress::ipv4({127, 0, 0, 1}, 9100)};
+                        net.resolve_answer = std::vector{
+                            SocketAddress::ipv6({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 9100),
+                            SocketAddress::ipv4({127, 0, 0, 1}, 9100)};
                         net.connect_answer = code(ECONNREFUSED);
                     },
                     "Could not connect to printer:9100: Connection refused (os error 111)",
@@ -216,22 +228,34 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BareIpv6AddressTextIsQuotedWithoutBrackets",
                     [](ScriptedNet& net) { net.connect_answer = code(ENETUNREACH); },
                     "Could not connect to fe80::1:9100: Network is unreachable (os error 101)",
-                    {"resolve fe80::1 9100", kConnect}, "fe80::1"},
-        FailureCase{"SendTimeoutCannotBeSet", [](ScriptedNet& net) { net.send_timeout_answer = code(EINVAL); },
-                    "Socket setup failed: Invalid argument (os error 22)", {kResolve, kConnect, kTimeout, "close"}},
-        FailureCase{"FirstSendFails", [](ScriptedNet& net) { net.send_answers = {code(ECONNRESET)}; },
+                    {"resolve fe80::1 9100", kConnect},
+                    "fe80::1"},
+        FailureCase{"SendTimeoutCannotBeSet",
+                    [](ScriptedNet& net) { net.send_timeout_answer = code(EINVAL); },
+                    "Socket setup failed: Invalid argument (os error 22)",
+                    {kResolve, kConnect, kTimeout, "close"}},
+        FailureCase{"FirstSendFails",
+                    [](ScriptedNet& net) { net.send_answers = {code(ECONNRESET)}; },
                     "Failed to send print data to printer:9100: Connection reset by peer (os error 104)",
                     {kResolve, kConnect, kTimeout, "send 10", "close"}},
-        FailureCase{"SendFailsAfterPartOfThePayload", [](ScriptedNet& net) { net.send_answers = {4, code(EPIPE)}; },
+        FailureCase{"SendFailsAfterPartOfThePayload",
+                    [](ScriptedNet& net) {
+                        net.send_answers = {4, code(EPIPE)};
+                    },
                     "Failed to send print data to printer:9100: Broken pipe (os error 32)",
                     {kResolve, kConnect, kTimeout, "send 10", "send 6", "close"}},
-        FailureCase{"SendTimesOut", [](ScriptedNet& net) { net.send_answers = {code(ETIMEDOUT)}; },
+        FailureCase{"SendTimesOut",
+                    [](ScriptedNet& net) { net.send_answers = {code(ETIMEDOUT)}; },
                     "Failed to send print data to printer:9100: Connection timed out (os error 110)",
                     {kResolve, kConnect, kTimeout, "send 10", "close"}},
-        FailureCase{"InterruptedSendIsNotRetried", [](ScriptedNet& net) { net.send_answers = {code(EINTR)}; },
+        FailureCase{"InterruptedSendIsNotRetried",
+                    [](ScriptedNet& net) { net.send_answers = {code(EINTR)}; },
                     "Failed to send print data to printer:9100: Interrupted system call (os error 4)",
                     {kResolve, kConnect, kTimeout, "send 10", "close"}},
-        FailureCase{"SendWritesNothing", [](ScriptedNet& net) { net.send_answers = {2, 0}; },
+        FailureCase{"SendWritesNothing",
+                    [](ScriptedNet& net) {
+                        net.send_answers = {2, 0};
+                    },
                     "Failed to send print data to printer:9100: failed to write whole buffer",
                     {kResolve, kConnect, kTimeout, "send 10", "send 8", "close"}}),
     [](const auto& info) { return info.param.name; });
