@@ -10,8 +10,8 @@ packages=(
   libsimdjson-dev libicu-dev libbrotli-dev brotli libfmt-dev
   libcups2-dev libgdk-pixbuf-2.0-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  # the tests' own print server and its clients
-  cups-daemon cups-client cups-bsd
+  # the tests' own print server, its socket backend and its clients
+  cups cups-daemon cups-client cups-bsd
   # the tests that drive the real window
   xvfb xauth xdotool imagemagick
 )
