@@ -1,5 +1,6 @@
 #pragma once
 
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,8 +14,7 @@ namespace pos::support {
 
 // The URLPatternInit dictionary of the WHATWG URL Pattern Standard: each member absent or a text.
 struct UrlPatternInit {
-    std::optional<std::string> protocol, username, password, hostname, port, pathname, search, hash,
-        base_url;
+    std::optional<std::string> protocol, username, password, hostname, port, pathname, search, hash, base_url;
 
     bool operator==(const UrlPatternInit&) const = default;
 };
@@ -35,7 +35,18 @@ struct UrlPatternResult {
     UrlPatternComponentResult protocol, username, password, hostname, port, pathname, search, hash;
 };
 
-// A compiled URL pattern. Copies share the compiled matchers, which are immutable.
+// Why a pattern did not compile (the standard's TypeError), in words for a log or a fatal report.
+struct UrlPatternError {
+    std::string message;
+};
+
+// A compiled URL pattern of the WHATWG URL Pattern Standard. Copies share the compiled matchers,
+// which are immutable, so one pattern may be matched from several threads at once.
+//
+// Custom groups ("(...)" in a pattern) are matched with std::regex. One that uses a regular-
+// expression feature std::regex lacks (look-behind, named groups, back-references, "\p{...}",
+// the "v" flag's set notation, literals beyond ASCII) does not compile, with a message naming the
+// feature, rather than matching something else.
 class UrlPattern {
 public:
     // The standard's "parse a constructor string": the components the text names, before any
@@ -48,6 +59,13 @@ public:
                                             UrlPatternOptions options = {});
     // new URLPattern(init, options).
     static std::optional<UrlPattern> create(const UrlPatternInit& init, UrlPatternOptions options = {});
+
+    // The same two constructors, telling why a pattern does not compile.
+    static std::expected<UrlPattern, UrlPatternError> compile(
+        std::string_view input, std::optional<std::string_view> base_url = std::nullopt,
+        UrlPatternOptions options = {});
+    static std::expected<UrlPattern, UrlPatternError> compile(const UrlPatternInit& init,
+                                                              UrlPatternOptions options = {});
 
     // exec() and test() for a URL input; nothing / false when it does not match.
     std::optional<UrlPatternResult> exec(const Url& input) const;
