@@ -275,6 +275,9 @@ const PrintRawArgumentsCase kPrintRawArguments[] = {
     {"NameNotTrimmed", R"({"printerName":"  Kitchen \t","data":[1]})", {"  Kitchen \t", {1}}},
     {"EmptyName", R"({"printerName":"","data":[1]})", {"", {1}}},
     {"EscapesUndone", R"({"printerName":"Caf\u00e9 \"2\"\n\\","data":[1]})", {"Caf\xC3\xA9 \"2\"\n\\", {1}}},
+    // Pages send bodies made by JSON.stringify, which never repeats a key; a hand-made one that does
+    // gets its first member read.
+    {"RepeatedKeyFirstWins", R"({"printerName":"A","printerName":"B","data":[1],"data":[2]})", {"A", {1}}},
     {"EscapedKeyMatches", R"({"printer\u004eame":"K","d\u0061ta":[1]})", {"K", {1}}},
     {"WhiteSpaceBetweenTokens", " {\n \"printerName\" : \"K\" ,\r\n\t\"data\" : [ 1 , 2 ] } ", {"K", {1, 2}}},
     // A sign is not the plain form; the general reader takes the whole array and "-0" is zero.
