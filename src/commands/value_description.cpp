@@ -2,9 +2,10 @@
 
 #include <fmt/format.h>
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
+
+#include "support/code_points.h"
 
 namespace pos::commands {
 namespace {
@@ -47,13 +48,7 @@ std::string describe_floating_point(double value) {
 std::string describe_string(std::string_view text) {
     std::string out = "string \"";
     out.reserve(out.size() + text.size() + 1);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const std::size_t length = text.size();
-    std::size_t i = 0;
-    while (i < length) {
-        const std::size_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
+    support::for_each_code_point(text, [&out](UChar32 c, std::string_view written) {
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -62,15 +57,13 @@ std::string describe_string(std::string_view text) {
             case '\r': out += "\\r"; break;
             case '\n': out += "\\n"; break;
             default:
-                if (c < 0) {
-                    out += "\uFFFD";
-                } else if (needs_code_point_escape(c)) {
+                if (needs_code_point_escape(c)) {
                     fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<std::uint32_t>(c));
                 } else {
-                    out.append(text.data() + start, i - start);
+                    out += written;
                 }
         }
-    }
+    });
     out += '"';
     return out;
 }
