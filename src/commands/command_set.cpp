@@ -7,7 +7,17 @@
 namespace pos::commands {
 
 const CommandSet& program_commands() {
-    static const CommandSet commands{&list_printers, &print_raw, &print_tcp_raw};
+    // Lambdas rather than function addresses: each command also has overloads over its system
+    // layer, and the dispatcher wants the one that uses the real layer.
+    static const CommandSet commands{
+        [] { return list_printers(); },
+        [](std::string printer_name, Payload payload) {
+            return print_raw(std::move(printer_name), std::move(payload));
+        },
+        [](std::string host, std::uint16_t port, Payload payload) {
+            return print_tcp_raw(std::move(host), port, std::move(payload));
+        },
+    };
     return commands;
 }
 
