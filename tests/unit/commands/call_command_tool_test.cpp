@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"error\":\"invalid args `printerName` for command `print_raw`: command print_raw expected a "
                  "value for key printerName but the IPC call used a bytes payload\"}\n",
                  ""},
+        // Reaches the real command, which refuses the blank name before touching the print system.
+        ToolCase{"CommandMessage", "print_raw", R"({"printerName":" \t","data":[27,64,10]})", 0,
+                 "{\"error\":\"No printer name was given.\"}\n", ""},
         ToolCase{"ForeignName", "Print_Raw", "{}", 0, "{\"unanswered\":true}\n", ""},
         ToolCase{"InputNotJson", "print_raw", "{\"printerName\":", 2, "", "not JSON"},
         ToolCase{"NoCommandName", "", "{}", 2, "", "usage"},
