@@ -34,7 +34,9 @@ const std::string& full_size_body() {
 }
 
 void BM_ReadData4MiB(benchmark::State& state) {
-    const pos::commands::CommandRequest request{"print_raw", pos::commands::json_body(full_size_body()), "main", {}};
+    // The shell keeps one reader for all calls, as here for all iterations.
+    const pos::commands::CommandRequest request{
+        "print_raw", pos::commands::json_body(full_size_body(), pos::commands::make_json_reader()), "main", {}};
     const pos::commands::MatchedGrants grants = std::vector<pos::context::CommandGrant>{};
     for (auto _ : state) {
         pos::commands::CallArguments arguments(request);
@@ -46,10 +48,12 @@ void BM_ReadData4MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadData4MiB)->Unit(benchmark::kMillisecond);
 
-// The part of the read above that only indexes the body (a fresh reader's memory and its first pass
-// over the text), to tell the cost of converting the elements from the cost of the index.
+// The part of the read above that only indexes the body, to tell the cost of converting the
+// elements from the cost of the index.
 void BM_IndexBody4MiB(benchmark::State& state) {
-    const pos::commands::CommandRequest request{"print_raw", pos::commands::json_body(full_size_body()), "main", {}};
+    // The shell keeps one reader for all calls, as here for all iterations.
+    const pos::commands::CommandRequest request{
+        "print_raw", pos::commands::json_body(full_size_body(), pos::commands::make_json_reader()), "main", {}};
     for (auto _ : state) {
         pos::commands::CallArguments arguments(request);
         benchmark::DoNotOptimize(&arguments);

@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,10 +15,19 @@
 
 namespace pos::commands {
 
+// The JSON reader that indexes argument bodies. Whoever builds calls keeps one and hands it to
+// every call it builds, so the index of a large body reuses the memory of the one before instead of
+// claiming (and faulting in) tens of megabytes anew on every call. Calls are read one at a time, so
+// one reader serves them all; a call without one gets a reader of its own.
+using JsonReader = std::shared_ptr<simdjson::ondemand::parser>;
+
+inline JsonReader make_json_reader() { return std::make_shared<simdjson::ondemand::parser>(); }
+
 // An argument body that is one JSON value, kept as its text. Whoever builds the call has already
 // checked that the text is JSON; the padding lets the reader scan it without copying.
 struct JsonBody {
     simdjson::padded_string text;
+    JsonReader reader;
 };
 
 // An argument body that is a byte buffer the page sent as it stands.
@@ -27,7 +37,9 @@ struct RawBody {
 
 using ArgumentBody = std::variant<JsonBody, RawBody>;
 
-inline ArgumentBody json_body(std::string_view text) { return JsonBody{simdjson::padded_string(text)}; }
+inline ArgumentBody json_body(std::string_view text, JsonReader reader = nullptr) {
+    return JsonBody{simdjson::padded_string(text), std::move(reader)};
+}
 inline ArgumentBody raw_body(std::vector<std::uint8_t> bytes) { return RawBody{std::move(bytes)}; }
 
 // The call's header lines, in the order they came.

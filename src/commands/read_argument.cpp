@@ -230,7 +230,8 @@ ReasonOr<T> read_member(CallArguments& arguments, std::string_view command, std:
 CallArguments::CallArguments(const CommandRequest& request) {
     if (const auto* json = std::get_if<JsonBody>(&request.body)) {
         body_ = std::string_view(json->text.data(), json->text.size());
-        index_error_ = parser_.iterate(json->text).get(document_);
+        reader_ = json->reader ? json->reader : make_json_reader();
+        index_error_ = reader_->iterate(json->text).get(document_);
     } else {
         raw_body_ = true;
     }

@@ -14,9 +14,8 @@
 namespace pos::commands {
 
 // The argument body of one call, ready to be read by key. A JSON body is indexed once here, however
-// many arguments are then read from it. The index belongs to the call alone: the memory it takes for
-// a large body (about four bytes for each number in it) goes back when the call is done, rather than
-// staying with the process. It refers to the request, which must outlive it.
+// many arguments are then read from it, by the body's reader (about four bytes of index for each
+// number in the body). It refers to the request, which must outlive it.
 class CallArguments {
 public:
     explicit CallArguments(const CommandRequest& request);
@@ -30,7 +29,7 @@ private:
     bool raw_body_ = false;
     std::string_view body_;
     simdjson::error_code index_error_ = simdjson::SUCCESS;
-    simdjson::ondemand::parser parser_;
+    JsonReader reader_;
     simdjson::ondemand::document document_;
 };
 

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         if (auto error = parser.parse(text).error()) {
             return usage_error(fmt::format("standard input is not JSON: {}", simdjson::error_message(error)));
         }
-        body = pos::commands::JsonBody{std::move(text)};
+        body = pos::commands::JsonBody{std::move(text), nullptr};
     }
 
     std::optional<CommandReply> answer;
