@@ -77,8 +77,7 @@ std::vector<support::GlobPattern> granted_windows() {
     auto pattern = support::GlobPattern::compile(GRANTED_WINDOW_PATTERN);
     if (!pattern) {
         throw unexpected_error_result(
-            fmt::format("the window pattern \"{}\" is not a valid glob pattern",
-                        GRANTED_WINDOW_PATTERN));
+            fmt::format("the window pattern \"{}\" is not a valid glob pattern", GRANTED_WINDOW_PATTERN));
     }
     return {std::move(*pattern)};
 }
@@ -86,9 +85,8 @@ std::vector<support::GlobPattern> granted_windows() {
 CallerOrigin remote_origin(std::string_view remote_origin_pattern) {
     auto origin = compile_origin_pattern(remote_origin_pattern);
     if (!origin) {
-        throw unexpected_error_result(
-            fmt::format("the remote origin pattern \"{}\" does not compile: {}",
-                        remote_origin_pattern, origin.error()));
+        throw unexpected_error_result(fmt::format("the remote origin pattern \"{}\" does not compile: {}",
+                                                  remote_origin_pattern, origin.error()));
     }
     return {std::move(*origin)};
 }
