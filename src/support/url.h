@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -23,7 +24,11 @@ public:
     enum class HostKind { none, domain, ipv4, ipv6, opaque, empty };
 
     // Parses input against an optional base; nothing when the standard's parser reports failure.
+    // Text that is not UTF-8 is read as UTF-8 with each ill-formed part replaced by U+FFFD, as the
+    // standard's string input (a scalar value string) would receive it.
     static std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
+    // The standard's API URL parser: the base is text, and a base that fails to parse fails the whole.
+    static std::optional<Url> parse(std::string_view input, std::string_view base);
 
     // The basic URL parser run on this record with a state override (the setters' machinery).
     // Returns false where the standard returns failure; the record may then be partly changed,
@@ -62,8 +67,25 @@ public:
     bool has_opaque_path() const { return opaque_path_.has_value(); }
     const std::optional<std::string>& query() const { return query_; }
     const std::optional<std::string>& fragment() const { return fragment_; }
+    const std::vector<std::string>& path_segments() const { return path_; }  // empty for an opaque path
+    bool includes_credentials() const { return !username_.empty() || !password_.empty(); }
+    bool cannot_have_username_password_port() const;
+
+    // Direct edits of the record, for other standards' algorithms that build a URL record themselves
+    // (e.g. a fresh record given a scheme or an empty opaque path before the parser runs on it with a
+    // state override). None of the API setters' checks apply.
+    void assign_scheme(std::string scheme) { scheme_ = std::move(scheme); }
+    void assign_opaque_path(std::string path);
+    void assign_query(std::optional<std::string> query) { query_ = std::move(query); }
+    void assign_fragment(std::optional<std::string> fragment) { fragment_ = std::move(fragment); }
+    // The standard's "set the username" and "set the password": the value UTF-8 percent-encoded
+    // with the userinfo set, whatever the host.
+    void assign_username(std::string_view value);
+    void assign_password(std::string_view value);
 
 private:
+    void strip_trailing_spaces_from_opaque_path();
+
     std::string scheme_;
     std::string username_;
     std::string password_;
@@ -78,10 +100,14 @@ private:
     friend class UrlParser;
 };
 
+// Whether the scheme is one of the special schemes: "ftp", "file", "http", "https", "ws", "wss".
+bool is_special_scheme(std::string_view scheme);
+
 // The default port of a special scheme ("http" 80, "https" 443, "ws" 80, "wss" 443, "ftp" 21).
 std::optional<std::uint16_t> default_port(std::string_view scheme);
 
-// The URL Standard's host parser: the serialised host, or nothing on failure.
+// The URL Standard's host parser: the serialised host, or nothing on failure. is_opaque is the
+// standard's isOpaque (set for the host of a URL that is not special).
 std::optional<std::string> parse_host(std::string_view input, bool is_opaque);
 
 }  // namespace pos::support

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,11 @@ struct UrlPatternResult {
     UrlPatternComponentResult protocol, username, password, hostname, port, pathname, search, hash;
 };
 
+// Why a pattern did not compile (the standard's TypeError), in words for a log or a fatal report.
+struct UrlPatternError {
+    std::string message;
+};
+
 // A compiled URL pattern. Copies share the compiled matchers, which are immutable.
 class UrlPattern {
 public:
@@ -48,6 +54,13 @@ public:
                                             UrlPatternOptions options = {});
     // new URLPattern(init, options).
     static std::optional<UrlPattern> create(const UrlPatternInit& init, UrlPatternOptions options = {});
+
+    // The same two constructors, telling why a pattern does not compile.
+    static std::expected<UrlPattern, UrlPatternError> compile(
+        std::string_view input, std::optional<std::string_view> base_url = std::nullopt,
+        UrlPatternOptions options = {});
+    static std::expected<UrlPattern, UrlPatternError> compile(const UrlPatternInit& init,
+                                                             UrlPatternOptions options = {});
 
     // exec() and test() for a URL input; nothing / false when it does not match.
     std::optional<UrlPatternResult> exec(const Url& input) const;

@@ -1,0 +1,124 @@
+#include "support/url_pattern_canonicalize.h"
+
+#include <fmt/format.h>
+
+#include "support/url.h"
+
+namespace pos::support::urlpattern {
+namespace {
+
+// The standard builds its dummy URLs from this address, so that hosts, paths and queries are
+// canonicalised the way a special (web) URL's are.
+constexpr std::string_view dummy_address = "https://dummy.invalid/";
+
+std::unexpected<UrlPatternError> rejected(std::string_view component, std::string_view value) {
+    return std::unexpected(UrlPatternError{fmt::format("\"{}\" is not a valid {}", value, component)});
+}
+
+// Parses one of the fixed dummy addresses, which never fails with a working URL parser.
+std::expected<Url, UrlPatternError> dummy(std::string_view address) {
+    auto url = Url::parse(address);
+    if (!url) return std::unexpected(UrlPatternError{fmt::format("the URL parser rejects \"{}\"", address)});
+    return std::move(*url);
+}
+
+}  // namespace
+
+Canonical canonicalize_protocol(std::string_view value) {
+    if (value.empty()) return std::string();
+    // Not the protocol setter's state override: that one refuses scheme changes the pattern may
+    // need (special to non-special and back).
+    const auto url = Url::parse(fmt::format("{}://dummy.invalid/", value));
+    if (!url) return rejected("protocol", value);
+    return url->scheme();
+}
+
+Canonical canonicalize_username(std::string_view value) {
+    if (value.empty()) return std::string();
+    auto url = dummy(dummy_address);
+    if (!url) return std::unexpected(url.error());
+    url->set_username(value);
+    return url->username();
+}
+
+Canonical canonicalize_password(std::string_view value) {
+    if (value.empty()) return std::string();
+    auto url = dummy(dummy_address);
+    if (!url) return std::unexpected(url.error());
+    url->set_password(value);
+    return url->password();
+}
+
+Canonical canonicalize_hostname(std::string_view value) {
+    if (value.empty()) return std::string();
+    auto url = dummy(dummy_address);
+    if (!url) return std::unexpected(url.error());
+    if (!url->parse_with_state_override(value, Url::State::hostname)) return rejected("hostname", value);
+    return url->hostname();
+}
+
+Canonical canonicalize_ipv6_hostname(std::string_view value) {
+    std::string result;
+    result.reserve(value.size());
+    for (const char c : value) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex && c != '[' && c != ']' && c != ':') return rejected("IPv6 hostname", value);
+        result += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return result;
+}
+
+Canonical canonicalize_port(std::string_view value, std::optional<std::string_view> protocol) {
+    if (value.empty()) return std::string();
+    // The dummy's scheme decides which port counts as the default one and is dropped; without a
+    // protocol a scheme with no default port keeps every number (a "443" in a port pattern stays).
+    std::optional<Url> url;
+    if (protocol && !protocol->empty()) url = Url::parse(fmt::format("{}://dummy.invalid/", *protocol));
+    if (!url) {
+        auto plain = dummy("dummy://dummy.invalid/");
+        if (!plain) return std::unexpected(plain.error());
+        url = std::move(*plain);
+    }
+    if (!url->parse_with_state_override(value, Url::State::port)) return rejected("port", value);
+    return url->port();
+}
+
+Canonical canonicalize_pathname(std::string_view value) {
+    if (value.empty()) return std::string();
+    // The parser would put a "/" in front of a piece that has none; a "/-" of our own keeps it
+    // from doing so (and a leading "." from reading as a dot segment) and is cut off again.
+    const bool leading_slash = value.front() == '/';
+    const std::string modified = leading_slash ? std::string(value) : fmt::format("/-{}", value);
+    auto url = dummy(dummy_address);
+    if (!url) return std::unexpected(url.error());
+    url->set_pathname(modified);
+    std::string result = url->pathname();
+    if (!leading_slash) result.erase(0, std::min<std::size_t>(2, result.size()));
+    return result;
+}
+
+Canonical canonicalize_opaque_pathname(std::string_view value) {
+    if (value.empty()) return std::string();
+    auto url = dummy("dummy:");
+    if (!url) return std::unexpected(url.error());
+    if (!url->parse_with_state_override(value, Url::State::opaque_path)) return rejected("pathname", value);
+    return url->pathname();
+}
+
+Canonical canonicalize_search(std::string_view value) {
+    if (value.empty()) return std::string();
+    auto url = dummy("https://dummy.invalid/?");
+    if (!url) return std::unexpected(url.error());
+    if (!url->parse_with_state_override(value, Url::State::query)) return rejected("search", value);
+    return url->query().value_or(std::string());
+}
+
+Canonical canonicalize_hash(std::string_view value) {
+    if (value.empty()) return std::string();
+    auto url = dummy("https://dummy.invalid/#");
+    if (!url) return std::unexpected(url.error());
+    if (!url->parse_with_state_override(value, Url::State::fragment)) return rejected("hash", value);
+    return url->fragment().value_or(std::string());
+}
+
+}  // namespace pos::support::urlpattern
