@@ -63,20 +63,22 @@ std::optional<std::string> uts46_to_ascii(std::string_view domain) {
         return std::nullopt;
     }
     const auto length = static_cast<std::int32_t>(domain.size());
-    std::string output(domain.size() + 16, '\0');
-    for (;;) {
-        UErrorCode status = U_ZERO_ERROR;
-        UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-        const std::int32_t written = uidna_nameToASCII_UTF8(idna, domain.data(), length, output.data(),
-                                                            static_cast<std::int32_t>(output.size()), &info, &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            output.assign(static_cast<std::size_t>(written), '\0');
-            continue;
-        }
-        if (U_FAILURE(status) || (info.errors & ~errors_the_standard_ignores) != 0) return std::nullopt;
-        output.resize(static_cast<std::size_t>(written));
-        return output;
-    }
+    std::string output;
+    UErrorCode status = U_ZERO_ERROR;
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    const auto convert = [&](std::size_t capacity) {
+        output.assign(capacity, '\0');
+        status = U_ZERO_ERROR;
+        info = UIDNAInfo UIDNA_INFO_INITIALIZER;
+        return uidna_nameToASCII_UTF8(idna, domain.data(), length, output.data(), static_cast<std::int32_t>(capacity),
+                                      &info, &status);
+    };
+    std::int32_t written = convert(domain.size() + 16);
+    // A first call too small measures the result; the second one has room for it.
+    if (status == U_BUFFER_OVERFLOW_ERROR) written = convert(static_cast<std::size_t>(written));
+    if (U_FAILURE(status) || (info.errors & ~errors_the_standard_ignores) != 0) return std::nullopt;
+    output.resize(static_cast<std::size_t>(written));
+    return output;
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ public:
     void assign_password(std::string_view value);
 
 private:
+    void set_query_or_fragment(std::optional<std::string>& component, char leading, State state,
+                               std::string_view value);
     void strip_trailing_spaces_from_opaque_path();
 
     std::string scheme_;

@@ -139,6 +139,28 @@ private:
         if (!path.empty()) path.pop_back();
     }
 
+    // The shared tail of the relative and file states: the base's path and query carry over, then
+    // the input starts a query, a fragment, or a path relative to the base's last directory (for a
+    // file URL, a path that starts with a drive letter replaces the base's path instead).
+    void continue_from_base_path() {
+        url_.path_ = base_->path_;
+        url_.query_ = base_->query_;
+        if (c() == '?') {
+            start_query();
+        } else if (c() == '#') {
+            start_fragment();
+        } else if (c() != end_of_input) {
+            url_.query_.reset();
+            if (url_.scheme_ == "file" && starts_with_windows_drive_letter(from_pointer())) {
+                url_.path_.clear();
+            } else {
+                shorten_path();
+            }
+            state_ = State::path;
+            --pointer_;
+        }
+    }
+
     void start_query() {
         url_.query_.emplace();
         state_ = State::query;
@@ -267,29 +289,22 @@ private:
         return Step::next;
     }
 
+    // The relative states take the base for granted, as the standard only reaches them with one; a
+    // caller that starts there without a base gets failure rather than a null dereference.
     Step relative_state() {
+        if (base_ == nullptr) return Step::fail;
         url_.scheme_ = base_->scheme_;
         if (is_slash(c())) {
             state_ = State::relative_slash;
             return Step::next;
         }
         copy_authority_from_base();
-        url_.path_ = base_->path_;
-        url_.query_ = base_->query_;
-        if (c() == '?') {
-            start_query();
-        } else if (c() == '#') {
-            start_fragment();
-        } else if (c() != end_of_input) {
-            url_.query_.reset();
-            shorten_path();
-            state_ = State::path;
-            --pointer_;
-        }
+        continue_from_base_path();
         return Step::next;
     }
 
     Step relative_slash_state() {
+        if (base_ == nullptr) return Step::fail;
         if (special() && (c() == '/' || c() == '\\')) {
             state_ = State::special_authority_ignore_slashes;
         } else if (c() == '/') {
@@ -405,22 +420,7 @@ private:
             state_ = State::file_slash;
         } else if (base_ != nullptr && base_->scheme_ == "file") {
             copy_host_from_base();
-            url_.path_ = base_->path_;
-            url_.query_ = base_->query_;
-            if (c() == '?') {
-                start_query();
-            } else if (c() == '#') {
-                start_fragment();
-            } else if (c() != end_of_input) {
-                url_.query_.reset();
-                if (!starts_with_windows_drive_letter(from_pointer())) {
-                    shorten_path();
-                } else {
-                    url_.path_.clear();
-                }
-                state_ = State::path;
-                --pointer_;
-            }
+            continue_from_base_path();
         } else {
             state_ = State::path;
             --pointer_;
