@@ -10,15 +10,13 @@
 #include "context/builtin_plugin_commands.h"
 #include "context/fatal_startup_error.h"
 #include "context/origin_pattern.h"
+#include "context/window_settings.h"
 
 namespace pos::context {
 namespace {
 
 // The program's own commands: the only ones any page is granted.
 constexpr std::array<std::string_view, 3> OWN_COMMANDS = {"list_printers", "print_raw", "print_tcp_raw"};
-
-// The one window whose pages may call them.
-constexpr std::string_view GRANTED_WINDOW_PATTERN = "main";
 
 constexpr std::string_view DEFAULT_SET_IDENTIFIER = "default";
 
@@ -74,11 +72,10 @@ ManifestMap build_manifests() {
 }
 
 std::vector<support::GlobPattern> granted_windows() {
-    auto pattern = support::GlobPattern::compile(GRANTED_WINDOW_PATTERN);
+    auto pattern = support::GlobPattern::compile(MAIN_WINDOW_LABEL);
     if (!pattern) {
-        throw FatalStartupError(
-            fmt::format("unexpected error result: the window pattern \"{}\" is not a valid glob pattern",
-                        GRANTED_WINDOW_PATTERN));
+        throw unexpected_error_result(
+            fmt::format("invalid glob pattern: \"{}\" is not a valid window pattern", MAIN_WINDOW_LABEL));
     }
     return {std::move(*pattern)};
 }
@@ -86,9 +83,8 @@ std::vector<support::GlobPattern> granted_windows() {
 CallerOrigin remote_origin(std::string_view remote_origin_pattern) {
     auto origin = compile_origin_pattern(remote_origin_pattern);
     if (!origin) {
-        throw FatalStartupError(
-            fmt::format("unexpected error result: the remote origin pattern \"{}\" does not compile: {}",
-                        remote_origin_pattern, origin.error()));
+        throw unexpected_error_result(
+            fmt::format("invalid URL pattern: \"{}\": {}", remote_origin_pattern, origin.error()));
     }
     return {std::move(*origin)};
 }
