@@ -7,16 +7,15 @@
 namespace pos::support::urlpattern {
 namespace {
 
-// The standard builds its dummy URLs from this address, so that hosts, paths and queries are
-// canonicalised the way a special (web) URL's are.
-constexpr std::string_view dummy_address = "https://dummy.invalid/";
 
 std::unexpected<UrlPatternError> rejected(std::string_view component, std::string_view value) {
     return std::unexpected(UrlPatternError{fmt::format("\"{}\" is not a valid {}", value, component)});
 }
 
-// Parses one of the fixed dummy addresses, which never fails with a working URL parser.
-std::expected<Url, UrlPatternError> dummy(std::string_view address) {
+// The standard's dummy URL: a special (web) URL, so that hosts, paths and queries are
+// canonicalised the way a web address's are. Its parsing never fails with a working URL parser.
+std::expected<Url, UrlPatternError> dummy_url() {
+    constexpr std::string_view address = "https://dummy.invalid/";
     auto url = Url::parse(address);
     if (!url) return std::unexpected(UrlPatternError{fmt::format("the URL parser rejects \"{}\"", address)});
     return std::move(*url);
@@ -35,23 +34,23 @@ Canonical canonicalize_protocol(std::string_view value) {
 
 Canonical canonicalize_username(std::string_view value) {
     if (value.empty()) return std::string();
-    auto url = dummy(dummy_address);
+    auto url = dummy_url();
     if (!url) return std::unexpected(url.error());
-    url->set_username(value);
+    url->assign_username(value);
     return url->username();
 }
 
 Canonical canonicalize_password(std::string_view value) {
     if (value.empty()) return std::string();
-    auto url = dummy(dummy_address);
+    auto url = dummy_url();
     if (!url) return std::unexpected(url.error());
-    url->set_password(value);
+    url->assign_password(value);
     return url->password();
 }
 
 Canonical canonicalize_hostname(std::string_view value) {
     if (value.empty()) return std::string();
-    auto url = dummy(dummy_address);
+    auto url = dummy_url();
     if (!url) return std::unexpected(url.error());
     if (!url->parse_with_state_override(value, Url::State::hostname)) return rejected("hostname", value);
     return url->hostname();
@@ -70,15 +69,11 @@ Canonical canonicalize_ipv6_hostname(std::string_view value) {
 
 Canonical canonicalize_port(std::string_view value, std::optional<std::string_view> protocol) {
     if (value.empty()) return std::string();
-    // The dummy's scheme decides which port counts as the default one and is dropped; without a
-    // protocol a scheme with no default port keeps every number (a "443" in a port pattern stays).
-    std::optional<Url> url;
-    if (protocol && !protocol->empty()) url = Url::parse(fmt::format("{}://dummy.invalid/", *protocol));
-    if (!url) {
-        auto plain = dummy("dummy://dummy.invalid/");
-        if (!plain) return std::unexpected(plain.error());
-        url = std::move(*plain);
-    }
+    auto url = dummy_url();
+    if (!url) return std::unexpected(url.error());
+    // The scheme decides which port counts as the default one and is dropped. Without a protocol
+    // there is none, so that a "443" in a port pattern stays.
+    url->assign_scheme(std::string(protocol.value_or("")));
     if (!url->parse_with_state_override(value, Url::State::port)) return rejected("port", value);
     return url->port();
 }
@@ -89,7 +84,7 @@ Canonical canonicalize_pathname(std::string_view value) {
     // from doing so (and a leading "." from reading as a dot segment) and is cut off again.
     const bool leading_slash = value.front() == '/';
     const std::string modified = leading_slash ? std::string(value) : fmt::format("/-{}", value);
-    auto url = dummy(dummy_address);
+    auto url = dummy_url();
     if (!url) return std::unexpected(url.error());
     url->set_pathname(modified);
     std::string result = url->pathname();
@@ -99,24 +94,26 @@ Canonical canonicalize_pathname(std::string_view value) {
 
 Canonical canonicalize_opaque_pathname(std::string_view value) {
     if (value.empty()) return std::string();
-    auto url = dummy("dummy:");
-    if (!url) return std::unexpected(url.error());
-    if (!url->parse_with_state_override(value, Url::State::opaque_path)) return rejected("pathname", value);
-    return url->pathname();
+    Url url;
+    url.assign_opaque_path("");
+    if (!url.parse_with_state_override(value, Url::State::opaque_path)) return rejected("pathname", value);
+    return url.pathname();
 }
 
 Canonical canonicalize_search(std::string_view value) {
     if (value.empty()) return std::string();
-    auto url = dummy("https://dummy.invalid/?");
+    auto url = dummy_url();
     if (!url) return std::unexpected(url.error());
+    url->assign_query("");
     if (!url->parse_with_state_override(value, Url::State::query)) return rejected("search", value);
     return url->query().value_or(std::string());
 }
 
 Canonical canonicalize_hash(std::string_view value) {
     if (value.empty()) return std::string();
-    auto url = dummy("https://dummy.invalid/#");
+    auto url = dummy_url();
     if (!url) return std::unexpected(url.error());
+    url->assign_fragment("");
     if (!url->parse_with_state_override(value, Url::State::fragment)) return rejected("hash", value);
     return url->fragment().value_or(std::string());
 }

@@ -11,11 +11,6 @@ namespace {
 
 using Text = std::expected<std::string, UrlPatternError>;
 
-bool is_special_scheme(std::string_view scheme) {
-    return scheme == "ftp" || scheme == "file" || scheme == "http" || scheme == "https" || scheme == "ws" ||
-           scheme == "wss";
-}
-
 // A base URL's part becomes fixed text in a pattern, so pattern syntax in it is escaped.
 std::string base_url_string(std::string_view value, InitType type) {
     return type == InitType::pattern ? escape_pattern_string(value) : std::string(value);

@@ -1,0 +1,116 @@
+#include "support/url_pattern.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "support/url_pattern_canonicalize.h"
+#include "support/url_pattern_component.h"
+
+namespace pos::support {
+namespace {
+
+struct ErrorCase {
+    std::string pattern;
+    std::optional<std::string> base_url;
+    std::string reason;  // a word of the message
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.pattern; }
+
+class CompileError : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CompileError, SaysWhyThePatternDoesNotCompile) {
+    const auto& [pattern, base_url, reason] = GetParam();
+    const auto compiled = UrlPattern::compile(pattern, base_url);
+    ASSERT_FALSE(compiled.has_value());
+    EXPECT_NE(compiled.error().message.find(reason), std::string::npos) << compiled.error().message;
+    EXPECT_FALSE(UrlPattern::create(pattern, base_url).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompileError,
+    testing::Values(ErrorCase{"/store/*", std::nullopt, "no base URL"},
+                    ErrorCase{"/store/*", "not a URL", "invalid base URL"},
+                    ErrorCase{"https://pos.example.com/:id/:id", std::nullopt, "used twice"},
+                    ErrorCase{"https://pos.example.com/(\\d+", std::nullopt, "pathname"},
+                    ErrorCase{"https://pos.example.com/{a", std::nullopt, "not closed"},
+                    ErrorCase{"https://pos.example.com/(a(?<id>\\d+))", std::nullopt, "named group"},
+                    ErrorCase{"https://pos.example.com/([^/]+)", std::nullopt, "must be escaped"},
+                    ErrorCase{"https://pos.example.com/((?<=a)b)", std::nullopt, "look-behind"},
+                    ErrorCase{"https://pos.example.com/(\\m)", std::nullopt, "not a known escape"},
+                    ErrorCase{"https://pos example.com/", std::nullopt, "hostname"},
+                    ErrorCase{"https://pos.example.com:99999/", std::nullopt, "port"},
+                    ErrorCase{"ht tp://pos.example.com/", std::nullopt, "protocol"}));
+
+struct GroupCase {
+    UrlPatternInit pattern;
+    UrlPatternOptions options;
+    std::string pathname;
+    std::optional<std::map<std::string, std::optional<std::string>>> groups;  // nothing: no match
+};
+
+void PrintTo(const GroupCase& c, std::ostream* out) {
+    *out << c.pattern.pathname.value_or("*") << (c.options.ignore_case ? " (ignore case)" : "") << " on "
+         << c.pathname;
+}
+
+UrlPatternInit path(std::string text) {
+    UrlPatternInit init;
+    init.pathname = std::move(text);
+    return init;
+}
+
+class CustomGroups : public testing::TestWithParam<GroupCase> {};
+
+TEST_P(CustomGroups, CaptureAsTheStandardsRegularExpressionWould) {
+    const auto& c = GetParam();
+    const auto pattern = UrlPattern::compile(c.pattern, c.options);
+    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
+    const auto result = pattern->exec(path(c.pathname));
+    ASSERT_EQ(result.has_value(), c.groups.has_value());
+    if (result) {
+        EXPECT_EQ(result->pathname.groups, *c.groups);
+    }
+}
+using Groups = std::map<std::string, std::optional<std::string>>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CustomGroups,
+    testing::Values(GroupCase{path("/orders/:id(\\d+)"), {}, "/orders/42", Groups{{"id", "42"}}},
+                    GroupCase{path("/orders/:id(\\d+)"), {}, "/orders/4x", std::nullopt},
+                    GroupCase{path("/:kind(receipt|label)/*"), {}, "/label/7", Groups{{"kind", "label"}, {"0", "7"}}},
+                    GroupCase{path("/:kind(receipt|label)/*"), {}, "/invoice/7", std::nullopt},
+                    GroupCase{path("/((?!admin)[a-z]+)"), {}, "/store", Groups{{"0", "store"}}},
+                    GroupCase{path("/((?!admin)[a-z]+)"), {}, "/admin", std::nullopt},
+                    GroupCase{path("/(\\d{2,3})"), {}, "/1234", std::nullopt},
+                    GroupCase{path("/([^\\/]+)/:rest*"), {}, "/a/b/c", Groups{{"0", "a"}, {"rest", "b/c"}}},
+                    // Case is ignored in the path only when asked.
+                    GroupCase{path("/Store/:page([a-z]+)"), {}, "/store/LOGIN", std::nullopt},
+                    GroupCase{path("/Store/:page([a-z]+)"), {.ignore_case = true}, "/store/LOGIN",
+                              Groups{{"page", "LOGIN"}}},
+                    // An optional group that can match nothing did not take part when it did.
+                    GroupCase{path("*(.*)?"), {}, "/x", Groups{{"0", "/x"}, {"1", std::nullopt}}},
+                    GroupCase{path("/:a?/:b?"), {}, "/x", Groups{{"a", "x"}, {"b", std::nullopt}}}));
+
+// Ill-formed UTF-8 is read as U+FFFD, as a browser's USVString conversion would, then encoded.
+TEST(UrlPatternText, IllFormedUtf8BecomesTheReplacementCharacter) {
+    const auto pattern = UrlPattern::compile("https://pos.example.com/caf\xC3/*");
+    ASSERT_TRUE(pattern.has_value()) << pattern.error().message;
+    EXPECT_EQ(pattern->pathname(), "/caf%EF%BF%BD/*");
+}
+
+// Every input the URL parser gives is ASCII; anything else cannot be a canonical component and
+// is refused rather than matched byte by byte.
+TEST(UrlPatternComponent, RefusesInputBeyondAscii) {
+    const auto any = urlpattern::Component::compile("*", urlpattern::canonicalize_search, {});
+    ASSERT_TRUE(any.has_value());
+    EXPECT_TRUE(any->match("caf%C3%A9").has_value());
+    EXPECT_FALSE(any->match("caf\xC3\xA9").has_value());
+}
+
+}  // namespace
+}  // namespace pos::support
