@@ -10,7 +10,8 @@ namespace {
 
 support::Url parse_start_page(std::string_view text) {
     auto url = support::Url::parse(text);
-    if (!url) throw unexpected_error_result(fmt::format("invalid URL: \"{}\" is not a valid absolute URL", text));
+    if (!url)
+        throw unexpected_error_result(fmt::format("invalid URL: \"{}\" is not a valid absolute URL", text));
     return std::move(*url);
 }
 

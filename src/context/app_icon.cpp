@@ -40,7 +40,8 @@ public:
         closed_ = true;
         const bool closed = gdk_pixbuf_loader_close(loader_.get(), written ? &raw_error : nullptr);
         const ErrorPtr error(raw_error);
-        if (!written || !closed) return std::unexpected(std::string(error ? error->message : "undecodable image"));
+        if (!written || !closed)
+            return std::unexpected(std::string(error ? error->message : "undecodable image"));
         GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader_.get());
         if (!pixbuf) return std::unexpected(std::string("undecodable image"));
         return GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(pixbuf)));
@@ -73,7 +74,8 @@ IconImage copy_pixels(const GdkPixbuf* pixbuf) {
     const auto height = static_cast<std::size_t>(gdk_pixbuf_get_height(pixbuf));
     const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
     const std::uint8_t* pixels = gdk_pixbuf_read_pixels(pixbuf);
-    IconImage image{.rgba = {}, .width = static_cast<std::uint32_t>(width), .height = static_cast<std::uint32_t>(height)};
+    IconImage image{
+        .rgba = {}, .width = static_cast<std::uint32_t>(width), .height = static_cast<std::uint32_t>(height)};
     image.rgba.reserve(width * height * 4);
     for (std::size_t row = 0; row < height; ++row) {
         const std::uint8_t* start = pixels + row * stride;
@@ -85,7 +87,8 @@ IconImage copy_pixels(const GdkPixbuf* pixbuf) {
 }  // namespace
 
 IconSource built_in_icon_source() {
-    return IconSource{.icon_group = generated::built_in_icon_group(), .metric = platform::system_icon_metric()};
+    return IconSource{.icon_group = generated::built_in_icon_group(),
+                      .metric = platform::system_icon_metric()};
 }
 
 std::expected<IconImage, std::string> decode_app_icon(const IconSource& source) {
@@ -94,7 +97,8 @@ std::expected<IconImage, std::string> decode_app_icon(const IconSource& source) 
     if (!images) return std::unexpected(images.error());
     const IconGroupImage& best = best_icon_image(*images, static_cast<std::uint32_t>(size));
 
-    if (!is_complete_png(best.data)) return std::unexpected(std::string("the icon image is not a complete PNG"));
+    if (!is_complete_png(best.data))
+        return std::unexpected(std::string("the icon image is not a complete PNG"));
     PngLoader loader;
     auto decoded = loader.decode(best.data);
     if (!decoded) return std::unexpected(decoded.error());

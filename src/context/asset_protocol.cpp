@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <optional>
 
 #include "context/build_settings.h"
 #include "context/content_type.h"
+#include "support/percent_encoding.h"
 #include "support/text.h"
 
 namespace pos::context {
@@ -20,36 +20,9 @@ std::string_view request_path_of(std::string_view address) {
     return address.substr(ASSET_ORIGIN.size());
 }
 
-std::optional<int> hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return std::nullopt;
-}
-
-// "%" and two hexadecimal digits become that byte; everything else ("+" and a lone "%" included)
-// stays as it is.
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const auto high = hex_value(text[i + 1]);
-            const auto low = hex_value(text[i + 2]);
-            if (high && low) {
-                out += static_cast<char>(*high * 16 + *low);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 std::string asset_name_of(std::string_view request_path) {
     if (request_path.ends_with('/')) request_path.remove_suffix(1);
-    std::string name = support::decode_utf8_lossy(percent_decode(request_path));
+    std::string name = support::decode_utf8_lossy(support::percent_decode(request_path));
     if (name.empty()) return "index.html";
     if (name.starts_with('/')) name.erase(0, 1);
     return name;
@@ -93,7 +66,8 @@ std::expected<ResolvedAsset, std::string> resolve_asset(const Assets& assets, st
     return std::unexpected(fmt::format("asset not found: {}", name));
 }
 
-AssetResponse serve_asset_request(const Assets& assets, std::string_view window_origin, const AssetRequest& request) {
+AssetResponse serve_asset_request(const Assets& assets, std::string_view window_origin,
+                                  const AssetRequest& request) {
     auto resolved = resolve_asset(assets, request_path_of(request.address));
     if (!resolved) {
         return AssetResponse{.status = 500,

@@ -21,7 +21,8 @@ struct ResolvedAsset {
 // Answers one request of the asset origin (ASSET_ORIGIN) from the assets. Only the address is
 // looked at: every method, header set and body gets the same answer. Every answer allows the
 // window origin (the start address's origin) to read it.
-AssetResponse serve_asset_request(const Assets& assets, std::string_view window_origin, const AssetRequest& request);
+AssetResponse serve_asset_request(const Assets& assets, std::string_view window_origin,
+                                  const AssetRequest& request);
 
 // Finds what to serve for a request path ("/index.html"), falling back to the name with ".html",
 // then with "/index.html", then to "index.html"; the error is "asset not found: <asset name>".

@@ -31,8 +31,8 @@ std::optional<std::vector<std::uint8_t>> decode_brotli_stream(std::span<const st
     while (true) {
         std::size_t available_out = output_buffer.size();
         std::uint8_t* next_out = output_buffer.data();
-        const BrotliDecoderResult result =
-            BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+        const BrotliDecoderResult result = BrotliDecoderDecompressStream(
+            decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
         output.insert(output.end(), output_buffer.data(), next_out);
 
         switch (result) {
@@ -43,7 +43,8 @@ std::optional<std::vector<std::uint8_t>> decode_brotli_stream(std::span<const st
             case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT: {
                 if (consumed == stored.size()) return std::nullopt;  // cut short
                 const std::size_t piece = std::min(input_buffer.size(), stored.size() - consumed);
-                std::copy_n(stored.begin() + static_cast<std::ptrdiff_t>(consumed), piece, input_buffer.begin());
+                std::copy_n(stored.begin() + static_cast<std::ptrdiff_t>(consumed), piece,
+                            input_buffer.begin());
                 consumed += piece;
                 next_in = input_buffer.data();
                 available_in = piece;

@@ -75,7 +75,7 @@ std::vector<support::GlobPattern> granted_windows() {
     auto pattern = support::GlobPattern::compile(MAIN_WINDOW_LABEL);
     if (!pattern) {
         throw unexpected_error_result(
-            fmt::format("invalid glob pattern: \"{}\" is not a valid window pattern", MAIN_WINDOW_LABEL));
+            fmt::format("the window pattern \"{}\" is not a valid glob pattern", MAIN_WINDOW_LABEL));
     }
     return {std::move(*pattern)};
 }
@@ -83,8 +83,8 @@ std::vector<support::GlobPattern> granted_windows() {
 CallerOrigin remote_origin(std::string_view remote_origin_pattern) {
     auto origin = compile_origin_pattern(remote_origin_pattern);
     if (!origin) {
-        throw unexpected_error_result(
-            fmt::format("invalid URL pattern: \"{}\": {}", remote_origin_pattern, origin.error()));
+        throw unexpected_error_result(fmt::format("the remote origin pattern \"{}\" does not compile: {}",
+                                                  remote_origin_pattern, origin.error()));
     }
     return {std::move(*origin)};
 }

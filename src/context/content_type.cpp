@@ -21,8 +21,8 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 // An HTML document begins, after white space, with one of these tags followed by a space or ">".
 bool looks_like_html(std::string_view text) {
     static constexpr std::array<std::string_view, 17> TAGS = {
-        "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE",
-        "<A",             "<STYLE", "<TITLE", "<B",    "<BODY",   "<BR", "<P",  "<!--"};
+        "<!DOCTYPE HTML", "<HTML",  "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE", "<A",
+        "<STYLE",         "<TITLE", "<B",    "<BODY",   "<BR",     "<P",  "<!--"};
     const std::size_t start = text.find_first_not_of(" \t\r\n\f");
     if (start == std::string_view::npos) return false;
     const std::string_view rest = text.substr(start);
@@ -83,7 +83,8 @@ std::string_view type_from_extension(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     const std::string_view extension = dot == std::string_view::npos ? name : name.substr(dot + 1);
     const auto found = std::ranges::find_if(EXTENSIONS, [extension](const Extension& known) {
-        return known.extension.size() == extension.size() && starts_with_ignoring_case(extension, known.extension);
+        return known.extension.size() == extension.size() &&
+               starts_with_ignoring_case(extension, known.extension);
     });
     return found == EXTENSIONS.end() ? "text/html" : found->type;
 }

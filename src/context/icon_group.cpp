@@ -13,7 +13,8 @@ std::uint16_t read_u16(std::span<const std::uint8_t> bytes, std::size_t at) {
 }
 
 std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(read_u16(bytes, at)) | static_cast<std::uint32_t>(read_u16(bytes, at + 2)) << 16;
+    return static_cast<std::uint32_t>(read_u16(bytes, at)) |
+           static_cast<std::uint32_t>(read_u16(bytes, at + 2)) << 16;
 }
 
 // The directory writes 256 pixels as 0.
@@ -56,7 +57,8 @@ const IconGroupImage& best_icon_image(std::span<const IconGroupImage> images, st
     const IconGroupImage* best_larger = nullptr;
     const IconGroupImage* largest = nullptr;
     for (const IconGroupImage& image : images) {
-        if (image.width >= size && image.height >= size && (!best_larger || closer(image, *best_larger, true))) {
+        if (image.width >= size && image.height >= size &&
+            (!best_larger || closer(image, *best_larger, true))) {
             best_larger = &image;
         }
         if (!largest || closer(image, *largest, false)) largest = &image;

@@ -1,5 +1,6 @@
-#include "context/build_settings.h"
 #include "context/window_settings.h"
+
+#include "context/build_settings.h"
 
 namespace pos::context {
 
@@ -17,7 +18,8 @@ WindowSettings main_window_settings(support::Url start_page) {
 }
 
 std::string window_origin(const WebviewUrl& start) {
-    if (const auto* external = std::get_if<WebviewUrl::External>(&start.value)) return external->address.url.origin();
+    if (const auto* external = std::get_if<WebviewUrl::External>(&start.value))
+        return external->address.url.origin();
     return std::string(ASSET_ORIGIN);
 }
 

@@ -53,8 +53,8 @@ public:
             version.build = std::move(*build);
         }
         if (!at_end()) {
-            return std::unexpected(fmt::format("unexpected character {} after patch version number at position {}",
-                                               describe(peek()), pos_));
+            return std::unexpected(fmt::format(
+                "unexpected character {} after patch version number at position {}", describe(peek()), pos_));
         }
         return version;
     }
@@ -66,8 +66,8 @@ private:
     std::expected<std::uint64_t, std::string> number(std::string_view what) {
         if (at_end()) return std::unexpected(fmt::format("unexpected end of input while parsing {}", what));
         if (!is_digit(peek())) {
-            return std::unexpected(
-                fmt::format("unexpected character {} while parsing {} at position {}", describe(peek()), what, pos_));
+            return std::unexpected(fmt::format("unexpected character {} while parsing {} at position {}",
+                                               describe(peek()), what, pos_));
         }
         const std::size_t start = pos_;
         if (peek() == '0' && pos_ + 1 < text_.size() && is_digit(text_[pos_ + 1])) {
@@ -87,10 +87,12 @@ private:
     }
 
     std::expected<void, std::string> expect_dot(std::string_view after) {
-        if (at_end()) return std::unexpected(fmt::format("unexpected end of input after {}, expected '.'", after));
+        if (at_end())
+            return std::unexpected(fmt::format("unexpected end of input after {}, expected '.'", after));
         if (peek() != '.') {
-            return std::unexpected(fmt::format("unexpected character {} after {} at position {}, expected '.'",
-                                               describe(peek()), after, pos_));
+            return std::unexpected(
+                fmt::format("unexpected character {} after {} at position {}, expected '.'", describe(peek()),
+                            after, pos_));
         }
         ++pos_;
         return {};
@@ -98,7 +100,8 @@ private:
 
     // Dot-separated identifiers up to the end, or up to "+" for the pre-release part. Numeric
     // pre-release identifiers may not have leading zeros; build identifiers may.
-    std::expected<std::vector<std::string>, std::string> identifiers(std::string_view what, bool is_pre_release) {
+    std::expected<std::vector<std::string>, std::string> identifiers(std::string_view what,
+                                                                     bool is_pre_release) {
         std::vector<std::string> result;
         while (true) {
             const std::size_t start = pos_;
@@ -113,13 +116,14 @@ private:
             }
             const bool numeric = identifier.find_first_not_of("0123456789") == std::string_view::npos;
             if (is_pre_release && numeric && identifier.size() > 1 && identifier.front() == '0') {
-                return std::unexpected(fmt::format("invalid leading zero in {} identifier at position {}", what, start));
+                return std::unexpected(
+                    fmt::format("invalid leading zero in {} identifier at position {}", what, start));
             }
             result.emplace_back(identifier);
             if (at_end() || (is_pre_release && peek() == '+')) return result;
             if (peek() != '.') {
-                return std::unexpected(
-                    fmt::format("unexpected character {} in {} at position {}", describe(peek()), what, pos_));
+                return std::unexpected(fmt::format("unexpected character {} in {} at position {}",
+                                                   describe(peek()), what, pos_));
             }
             ++pos_;
         }

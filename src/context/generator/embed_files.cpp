@@ -96,7 +96,8 @@ std::string assets_source(const fs::path& root, std::span<const char* const> fil
         return out + "\nstd::span<const AssetEntry> built_in_asset_entries() { return {}; }\n\n}\n";
     }
     out += "namespace {\n\n";
-    for (std::size_t i = 0; i < entries.size(); ++i) out += byte_array(fmt::format("asset_{}", i), entries[i].stored);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        out += byte_array(fmt::format("asset_{}", i), entries[i].stored);
     out += "\nconstexpr AssetEntry entries[] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         out += fmt::format("    {{{}, asset_{}}},\n", string_literal(entries[i].path), i);
@@ -123,7 +124,8 @@ int main(int argc, char** argv) {
         } else if (args.size() == 4 && args[0] == "bytes") {
             write_file(args[1], bytes_source(args[2], args[3]));
         } else {
-            std::fputs("usage: embed-files assets OUTPUT ROOT FILE... | bytes OUTPUT FUNCTION FILE\n", stderr);
+            std::fputs("usage: embed-files assets OUTPUT ROOT FILE... | bytes OUTPUT FUNCTION FILE\n",
+                       stderr);
             return 2;
         }
     } catch (const std::exception& error) {

@@ -45,7 +45,8 @@ ToolRun run_tool(const std::vector<std::string>& args) {
 
     ToolRun run;
     std::array<char, 4096> buffer;
-    for (ssize_t n; (n = read(pipe_ends[0], buffer.data(), buffer.size())) > 0;) run.output.append(buffer.data(), n);
+    for (ssize_t n; (n = read(pipe_ends[0], buffer.data(), buffer.size())) > 0;)
+        run.output.append(buffer.data(), n);
     close(pipe_ends[0]);
     if (spawned != 0) return run;
     int status = 0;
@@ -56,7 +57,8 @@ ToolRun run_tool(const std::vector<std::string>& args) {
 
 std::string base64_decode(std::string_view text) {
     gsize size = 0;
-    const std::unique_ptr<guchar, decltype(&g_free)> bytes(g_base64_decode(std::string(text).c_str(), &size), &g_free);
+    const std::unique_ptr<guchar, decltype(&g_free)> bytes(g_base64_decode(std::string(text).c_str(), &size),
+                                                           &g_free);
     return {reinterpret_cast<const char*>(bytes.get()), size};
 }
 
@@ -90,11 +92,12 @@ TEST_P(AssetRequestTool, PrintsTheAnswerAsOneJsonLine) {
     EXPECT_EQ(base64_decode(std::string_view(answer["body_base64"])), testing::fallback_page());
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, AssetRequestTool,
-                         ::testing::Values(ToolCase{"Root", "GET", std::string(ASSET_ORIGIN) + "/", "text/html"},
-                                           ToolCase{"SvgByPost", "POST", std::string(ASSET_ORIGIN) + "/a/logo.svg?x#y",
-                                                    "image/svg+xml"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Requests, AssetRequestTool,
+    ::testing::Values(ToolCase{"Root", "GET", std::string(ASSET_ORIGIN) + "/", "text/html"},
+                      ToolCase{"SvgByPost", "POST", std::string(ASSET_ORIGIN) + "/a/logo.svg?x#y",
+                               "image/svg+xml"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(AssetRequestToolTest, RefusesAWrongNumberOfArguments) {
     const ToolRun run = run_tool({"GET"});

@@ -27,9 +27,9 @@ TEST(AppConfigTest, HoldsTheProductTextsIdentifierFrontendAndBundleIcons) {
     EXPECT_EQ(config.version, "0.1.0");
     EXPECT_EQ(config.identifier, APP_IDENTIFIER);
     EXPECT_EQ(config.frontend_dir, "../dist");
-    EXPECT_EQ(config.bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                                             "icons/128x128@2x.png", "icons/icon.icns",
-                                                             "icons/icon.ico"}));
+    EXPECT_EQ(config.bundle_icons,
+              (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                        "icons/icon.icns", "icons/icon.ico"}));
     EXPECT_TRUE(config.plugin_settings.empty());
 }
 
@@ -136,14 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InvalidLiteral{"RelativeStartAddress", "/store/login", "0.1.0",
                        "unexpected error result: invalid URL: \"/store/login\" is not a valid absolute URL"},
-        InvalidLiteral{"StartAddressWithBadHost", "https://shop example/store/login", "0.1.0",
-                       "unexpected error result: invalid URL: \"https://shop example/store/login\" is not a valid "
-                       "absolute URL"},
-        InvalidLiteral{"ShortVersion", start_page(), "0.1",
-                       "unexpected error result: unexpected end of input after minor version number, expected '.'"},
-        InvalidLiteral{"VersionWithPrefix", start_page(), "v0.1.0",
-                       "unexpected error result: unexpected character 'v' while parsing major version number at "
-                       "position 0"}),
+        InvalidLiteral{
+            "StartAddressWithBadHost", "https://shop example/store/login", "0.1.0",
+            "unexpected error result: invalid URL: \"https://shop example/store/login\" is not a valid "
+            "absolute URL"},
+        InvalidLiteral{
+            "ShortVersion", start_page(), "0.1",
+            "unexpected error result: unexpected end of input after minor version number, expected '.'"},
+        InvalidLiteral{
+            "VersionWithPrefix", start_page(), "v0.1.0",
+            "unexpected error result: unexpected character 'v' while parsing major version number at "
+            "position 0"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

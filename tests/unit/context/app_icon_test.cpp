@@ -94,7 +94,8 @@ void PrintTo(const MetricCase& c, std::ostream* out) { *out << "metric " << c.me
 class BuiltInIconAtMetric : public ::testing::TestWithParam<MetricCase> {};
 
 TEST_P(BuiltInIconAtMetric, IsDecodedToRgbaAtTheIconSize) {
-    const auto icon = decode_app_icon({.icon_group = built_in_icon_source().icon_group, .metric = GetParam().metric});
+    const auto icon =
+        decode_app_icon({.icon_group = built_in_icon_source().icon_group, .metric = GetParam().metric});
     ASSERT_TRUE(icon.has_value()) << icon.error();
     EXPECT_EQ(icon->width, GetParam().side);
     EXPECT_EQ(icon->height, GetParam().side);
@@ -114,8 +115,8 @@ TEST(AppIconTest, AtAStoredSizeIsThatImageUnscaled) {
     const auto group = read_icon_group(built_in_icon_source().icon_group);
     ASSERT_TRUE(group.has_value()) << group.error();
     for (const IconGroupImage& stored : *group) {
-        const auto icon = decode_app_icon({.icon_group = built_in_icon_source().icon_group,
-                                           .metric = static_cast<int>(stored.width)});
+        const auto icon = decode_app_icon(
+            {.icon_group = built_in_icon_source().icon_group, .metric = static_cast<int>(stored.width)});
         ASSERT_TRUE(icon.has_value()) << icon.error();
         EXPECT_EQ(icon->rgba, decode_png(stored.data)) << stored.width << " pixels";
     }
@@ -145,8 +146,8 @@ TEST(AppIconTest, LoadsTheBuiltInIconAtThePlatformMetric) {
 
 // Channel order and row order: red, green, blue, alpha; top row first.
 TEST(AppIconTest, KeepsPixelOrderAndMakesAnImageWithoutAlphaOpaque) {
-    const Bytes rgb = {255, 0, 0, /**/ 0, 255, 0,  //
-                       0, 0, 255, /**/ 10, 20, 30};
+    const Bytes rgb = {255, 0, 0,   /**/ 0,  255, 0,  //
+                       0,   0, 255, /**/ 10, 20,  30};
     const Bytes ico = make_ico({{2, 24, encode_png(rgb, 2, 2, false)}});
     const auto icon = decode_app_icon({.icon_group = ico, .metric = 2});
     ASSERT_TRUE(icon.has_value()) << icon.error();
@@ -196,15 +197,15 @@ Bytes noise_png() {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, BrokenIcon,
-    ::testing::Values(
-        BrokenCase{"Missing", {}},
-        BrokenCase{"NotAnIconFile", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
-        BrokenCase{"NoImage", {0, 0, 1, 0, 0, 0}},
-        BrokenCase{"DirectoryCutShort", {0, 0, 1, 0, 2, 0, 32, 32, 0, 0, 1, 0, 32, 0}},
-        BrokenCase{"ImageOutsideTheFile", truncated(make_ico({{32, 32, Bytes(100, 0x89)}}), 1)},
-        BrokenCase{"ImageNotAPng", make_ico({{32, 32, Bytes(64, 0x28)}})},
-        BrokenCase{"PngWithoutItsEnd", make_ico({{16, 32, truncated(noise_png(), 12)}})},
-        BrokenCase{"PngCutInItsPixels", make_ico({{16, 32, truncated(noise_png(), noise_png().size() / 2)}})}),
+    ::testing::Values(BrokenCase{"Missing", {}},
+                      BrokenCase{"NotAnIconFile", {'G', 'I', 'F', '8', '9', 'a', 0, 0}},
+                      BrokenCase{"NoImage", {0, 0, 1, 0, 0, 0}},
+                      BrokenCase{"DirectoryCutShort", {0, 0, 1, 0, 2, 0, 32, 32, 0, 0, 1, 0, 32, 0}},
+                      BrokenCase{"ImageOutsideTheFile", truncated(make_ico({{32, 32, Bytes(100, 0x89)}}), 1)},
+                      BrokenCase{"ImageNotAPng", make_ico({{32, 32, Bytes(64, 0x28)}})},
+                      BrokenCase{"PngWithoutItsEnd", make_ico({{16, 32, truncated(noise_png(), 12)}})},
+                      BrokenCase{"PngCutInItsPixels",
+                                 make_ico({{16, 32, truncated(noise_png(), noise_png().size() / 2)}})}),
     [](const auto& info) { return info.param.name; });
 
 struct PngCase {
@@ -233,8 +234,10 @@ Bytes with_chunk_length(Bytes bytes, std::uint8_t high_byte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PngStructure,
-    ::testing::Values(PngCase{"Whole", noise_png(), true}, PngCase{"WithBytesAfterTheEnd", with_tail(noise_png()), true},
-                      PngCase{"Empty", {}, false}, PngCase{"SignatureOnly", truncated(noise_png(), noise_png().size() - 8), false},
+    ::testing::Values(PngCase{"Whole", noise_png(), true},
+                      PngCase{"WithBytesAfterTheEnd", with_tail(noise_png()), true},
+                      PngCase{"Empty", {}, false},
+                      PngCase{"SignatureOnly", truncated(noise_png(), noise_png().size() - 8), false},
                       PngCase{"WithoutTheEnd", truncated(noise_png(), 12), false},
                       PngCase{"CutInTheEndChunk", truncated(noise_png(), 3), false},
                       PngCase{"CutInThePixels", truncated(noise_png(), 60), false},
@@ -259,9 +262,10 @@ TEST_P(BestImage, IsPickedByTheWantedSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BestImage,
-                         ::testing::Values(PickCase{1, 16}, PickCase{16, 16}, PickCase{17, 24}, PickCase{24, 24},
-                                           PickCase{25, 32}, PickCase{32, 32}, PickCase{33, 48}, PickCase{64, 64},
-                                           PickCase{65, 256}, PickCase{256, 256}, PickCase{1000, 256}));
+                         ::testing::Values(PickCase{1, 16}, PickCase{16, 16}, PickCase{17, 24},
+                                           PickCase{24, 24}, PickCase{25, 32}, PickCase{32, 32},
+                                           PickCase{33, 48}, PickCase{64, 64}, PickCase{65, 256},
+                                           PickCase{256, 256}, PickCase{1000, 256}));
 
 TEST(BestImageTest, PrefersMoreColourBitsAtTheSameSize) {
     const std::vector<IconGroupImage> low_first = {{32, 32, 8, {}}, {32, 32, 32, {}}};

@@ -37,13 +37,15 @@ class BuiltInOriginRequest : public ::testing::TestWithParam<RequestCase> {};
 // Whatever is asked of the asset origin, the one page comes back.
 TEST_P(BuiltInOriginRequest, IsAnsweredWithTheFallbackPage) {
     const auto assets = make_embedded_assets(built_in_asset_table());
-    const AssetResponse response = serve_asset_request(
-        *assets, WINDOW_ORIGIN,
-        AssetRequest{.method = GetParam().method, .address = GetParam().address, .headers = {{"Accept", "*/*"}}, .body = {}});
+    const AssetResponse response = serve_asset_request(*assets, WINDOW_ORIGIN,
+                                                       AssetRequest{.method = GetParam().method,
+                                                                    .address = GetParam().address,
+                                                                    .headers = {{"Accept", "*/*"}},
+                                                                    .body = {}});
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.reason, "OK");
-    EXPECT_EQ(response.headers,
-              (HttpHeaders{{"Access-Control-Allow-Origin", WINDOW_ORIGIN}, {"Content-Type", GetParam().content_type}}));
+    EXPECT_EQ(response.headers, (HttpHeaders{{"Access-Control-Allow-Origin", WINDOW_ORIGIN},
+                                             {"Content-Type", GetParam().content_type}}));
     EXPECT_EQ(text(response.body), testing::fallback_page());
 }
 
@@ -58,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"PercentEncodedLetter", "GET", asset_address("/ind%65x.html"), "text/html"},
         RequestCase{"LowerCasePercentEncoding", "GET", asset_address("/%69ndex.html"), "text/html"},
         RequestCase{"Capitals", "GET", asset_address("/INDEX.HTML"), "text/html"},
-        RequestCase{"QueryAndFragment", "GET", asset_address("/orders/42?sort=desc&x=%zz#total"), "text/html"},
+        RequestCase{"QueryAndFragment", "GET", asset_address("/orders/42?sort=desc&x=%zz#total"),
+                    "text/html"},
         RequestCase{"FragmentBeforeQuery", "GET", asset_address("/a#b?c.svg"), "text/html"},
         RequestCase{"BackslashBetweenSegments", "GET", asset_address("/store\\index.html"), "text/html"},
         RequestCase{"BrokenPercentEncoding", "GET", asset_address("/%zz%4"), "text/html"},
@@ -66,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"SvgName", "GET", asset_address("/logo.svg"), "image/svg+xml"},
         RequestCase{"SvgNameWithQuery", "GET", asset_address("/img/logo.svg?v=2"), "image/svg+xml"},
         // The path of another host is not looked at: it is served as the root.
-        RequestCase{"AnotherHostOfTheScheme", "GET", std::string(ASSET_SCHEME) + "://elsewhere/logo.svg", "text/html"},
+        RequestCase{"AnotherHostOfTheScheme", "GET", std::string(ASSET_SCHEME) + "://elsewhere/logo.svg",
+                    "text/html"},
         RequestCase{"AnotherScheme", "GET", "https://" + std::string(STORE_HOST) + "/logo.svg", "text/html"},
         RequestCase{"Post", "POST", asset_address("/index.html"), "text/html"},
         RequestCase{"Put", "PUT", asset_address("/index.html"), "text/html"},
@@ -77,9 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ServeAssetRequestTest, AllowsTheWindowOriginItIsGiven) {
     const auto assets = make_embedded_assets(built_in_asset_table());
-    const AssetResponse response =
-        serve_asset_request(*assets, "https://other.test:8443", AssetRequest{.method = "GET", .address = asset_address("/"), .headers = {}, .body = {}});
-    EXPECT_EQ(response.headers.front(), (std::pair<std::string, std::string>{"Access-Control-Allow-Origin", "https://other.test:8443"}));
+    const AssetResponse response = serve_asset_request(
+        *assets, "https://other.test:8443",
+        AssetRequest{.method = "GET", .address = asset_address("/"), .headers = {}, .body = {}});
+    EXPECT_EQ(response.headers.front(), (std::pair<std::string, std::string>{"Access-Control-Allow-Origin",
+                                                                             "https://other.test:8443"}));
 }
 
 struct MissingCase {
@@ -102,12 +108,14 @@ TEST_P(MissingPageRequest, IsAnsweredWithAServerError) {
             builder.add_stored("/index.html", std::move(stream));
         }
         const auto assets = make_embedded_assets(builder.table());
-        const AssetResponse response =
-            serve_asset_request(*assets, WINDOW_ORIGIN, AssetRequest{.method = "GET", .address = GetParam().address, .headers = {}, .body = {}});
+        const AssetResponse response = serve_asset_request(
+            *assets, WINDOW_ORIGIN,
+            AssetRequest{.method = "GET", .address = GetParam().address, .headers = {}, .body = {}});
         EXPECT_EQ(response.status, 500);
-        EXPECT_EQ(response.headers,
-                  (HttpHeaders{{"Content-Type", "text/plain"}, {"Access-Control-Allow-Origin", WINDOW_ORIGIN}}));
-        EXPECT_EQ(text(response.body), GetParam().body) << (page_cut_short ? "page cut short" : "page missing");
+        EXPECT_EQ(response.headers, (HttpHeaders{{"Content-Type", "text/plain"},
+                                                 {"Access-Control-Allow-Origin", WINDOW_ORIGIN}}));
+        EXPECT_EQ(text(response.body), GetParam().body)
+            << (page_cut_short ? "page cut short" : "page missing");
     }
 }
 
@@ -116,10 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissingCase{"Root", asset_address("/"), "asset not found: index.html"},
                       MissingCase{"EmptyPath", asset_address(""), "asset not found: index.html"},
                       MissingCase{"Page", asset_address("/index.html"), "asset not found: index.html"},
-                      MissingCase{"OtherPath", asset_address("/orders/42/?x=1"), "asset not found: orders/42"},
+                      MissingCase{"OtherPath", asset_address("/orders/42/?x=1"),
+                                  "asset not found: orders/42"},
                       MissingCase{"DecodedName", asset_address("/a%20b%2Fc"), "asset not found: a b/c"},
                       MissingCase{"InvalidUtf8Name", asset_address("/%ff"), "asset not found: \xEF\xBF\xBD"},
-                      MissingCase{"AnotherHost", std::string(ASSET_SCHEME) + "://elsewhere/x", "asset not found: index.html"}),
+                      MissingCase{"AnotherHost", std::string(ASSET_SCHEME) + "://elsewhere/x",
+                                  "asset not found: index.html"}),
     [](const auto& info) { return info.param.name; });
 
 struct ResolveCase {
@@ -153,22 +163,18 @@ TEST_P(ResolveAsset, TriesTheFourKeysInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ResolveAsset,
-    ::testing::Values(ResolveCase{"/about", "/about", "text/html"},  // found as named; no extension, unknown type
-                      ResolveCase{"/about.html", "/about.html", "text/html"},
-                      ResolveCase{"/docs", "/docs.html", "text/html"},
-                      ResolveCase{"/docs/", "/docs.html", "text/html"},
-                      ResolveCase{"/docs/index", "/docs/index.html", "text/html"},
-                      ResolveCase{"/a/b.css", "/a/b.css", "text/css"},
-                      ResolveCase{"/./a//b.css", "/a/b.css", "text/css"},
-                      ResolveCase{"/a%2Fb.css", "/a/b.css", "text/css"},
-                      ResolveCase{"/a\\b.css", "/a/b.css", "text/css"},
-                      ResolveCase{"/a/../b.css", "/a/../b.css", "text/css"},
-                      ResolveCase{"/raw.txt/..", "/index.html", "text/html"},
-                      ResolveCase{"/raw", "/raw", "image/png"},
-                      ResolveCase{"/missing", "/index.html", "text/html"},
-                      ResolveCase{"/missing.css", "/index.html", "text/html"},
-                      ResolveCase{"", "/index.html", "text/html"},
-                      ResolveCase{"//", "/index.html", "text/html"}));
+    ::testing::Values(
+        ResolveCase{"/about", "/about", "text/html"},  // found as named; no extension, unknown type
+        ResolveCase{"/about.html", "/about.html", "text/html"},
+        ResolveCase{"/docs", "/docs.html", "text/html"}, ResolveCase{"/docs/", "/docs.html", "text/html"},
+        ResolveCase{"/docs/index", "/docs/index.html", "text/html"},
+        ResolveCase{"/a/b.css", "/a/b.css", "text/css"}, ResolveCase{"/./a//b.css", "/a/b.css", "text/css"},
+        ResolveCase{"/a%2Fb.css", "/a/b.css", "text/css"}, ResolveCase{"/a\\b.css", "/a/b.css", "text/css"},
+        ResolveCase{"/a/../b.css", "/a/../b.css", "text/css"},
+        ResolveCase{"/raw.txt/..", "/index.html", "text/html"}, ResolveCase{"/raw", "/raw", "image/png"},
+        ResolveCase{"/missing", "/index.html", "text/html"},
+        ResolveCase{"/missing.css", "/index.html", "text/html"}, ResolveCase{"", "/index.html", "text/html"},
+        ResolveCase{"//", "/index.html", "text/html"}));
 
 // A page is served as UTF-8 text; other files go out byte for byte.
 TEST(ResolveAssetTest, RepairsInvalidUtf8OnlyInPages) {
@@ -195,12 +201,12 @@ class AssetKey : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(AssetKey, IsTheSlashJoinedSegments) { EXPECT_EQ(make_asset_key(GetParam().name), GetParam().key); }
 
 INSTANTIATE_TEST_SUITE_P(Names, AssetKey,
-                         ::testing::Values(KeyCase{"index.html", "/index.html"}, KeyCase{"", "/"}, KeyCase{"/", "/"},
-                                           KeyCase{".", "/"}, KeyCase{"a/b", "/a/b"}, KeyCase{"a\\b", "/a/b"},
-                                           KeyCase{"./a/./b/", "/a/b"}, KeyCase{"a//b\\\\c", "/a/b/c"},
-                                           KeyCase{"..", "/.."}, KeyCase{"../a", "/../a"},
-                                           KeyCase{"a/../b", "/a/../b"}, KeyCase{".hidden", "/.hidden"},
-                                           KeyCase{"a b/%41", "/a b/%41"}));
+                         ::testing::Values(KeyCase{"index.html", "/index.html"}, KeyCase{"", "/"},
+                                           KeyCase{"/", "/"}, KeyCase{".", "/"}, KeyCase{"a/b", "/a/b"},
+                                           KeyCase{"a\\b", "/a/b"}, KeyCase{"./a/./b/", "/a/b"},
+                                           KeyCase{"a//b\\\\c", "/a/b/c"}, KeyCase{"..", "/.."},
+                                           KeyCase{"../a", "/../a"}, KeyCase{"a/../b", "/a/../b"},
+                                           KeyCase{".hidden", "/.hidden"}, KeyCase{"a b/%41", "/a b/%41"}));
 
 struct TypeCase {
     std::string name;
@@ -220,31 +226,30 @@ TEST_P(ContentType, IsDetected) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ContentType,
-    ::testing::Values(
-        TypeCase{"FallbackPage", testing::fallback_page(), "index.html", "text/html"},
-        TypeCase{"SvgNameWinsOverHtml", testing::fallback_page(), "logo.svg", "image/svg+xml"},
-        TypeCase{"HtmlBytesWinOverCss", "<html>", "site.css", "text/html"},
-        TypeCase{"LeadingWhiteSpace", " \t\r\n\f<P>hi", "a.txt", "text/html"},
-        TypeCase{"LowerCaseDoctype", "<!doctype html>", "a.txt", "text/html"},
-        TypeCase{"TagFollowedBySpace", "<div class=x>", "a.txt", "text/html"},
-        TypeCase{"Comment", "<!-- note -->", "a.txt", "text/html"},
-        TypeCase{"BoldTag", "<b>", "a.txt", "text/html"},
-        TypeCase{"BodyTag", "<BODY>", "a.txt", "text/html"},
-        TypeCase{"TagNotEnded", "<p", "a.txt", "text/plain"},
-        TypeCase{"TagOfAnotherName", "<pre>", "a.txt", "text/plain"},
-        TypeCase{"VerticalTabIsNotWhiteSpace", "\v<p>", "a.txt", "text/plain"},
-        TypeCase{"Png", "\x89PNG\r\n\x1a\n", "a.txt", "image/png"},
-        TypeCase{"Gif", "GIF89a....", "a.css", "image/gif"},
-        TypeCase{"Webp", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "a.css", "image/webp"},
-        TypeCase{"Pdf", "%PDF-1.7", "a", "application/pdf"},
-        TypeCase{"CssByExtension", "body {}", "style.css", "text/css"},
-        TypeCase{"ExtensionIgnoresCase", "x", "APP.JS", "text/javascript"},
-        TypeCase{"LastExtensionCounts", "x", "data.css.json", "application/json"},
-        TypeCase{"UnknownExtension", "x", "file.unknown", "text/html"},
-        TypeCase{"NameWithoutDotIsItsOwnExtension", "x", "css", "text/css"},
-        TypeCase{"NameWithoutDotAndType", "x", "README", "text/html"},
-        TypeCase{"EmptyBytes", "", "a.json", "application/json"},
-        TypeCase{"PlainText", "hello", "notes.txt", "text/plain"}),
+    ::testing::Values(TypeCase{"FallbackPage", testing::fallback_page(), "index.html", "text/html"},
+                      TypeCase{"SvgNameWinsOverHtml", testing::fallback_page(), "logo.svg", "image/svg+xml"},
+                      TypeCase{"HtmlBytesWinOverCss", "<html>", "site.css", "text/html"},
+                      TypeCase{"LeadingWhiteSpace", " \t\r\n\f<P>hi", "a.txt", "text/html"},
+                      TypeCase{"LowerCaseDoctype", "<!doctype html>", "a.txt", "text/html"},
+                      TypeCase{"TagFollowedBySpace", "<div class=x>", "a.txt", "text/html"},
+                      TypeCase{"Comment", "<!-- note -->", "a.txt", "text/html"},
+                      TypeCase{"BoldTag", "<b>", "a.txt", "text/html"},
+                      TypeCase{"BodyTag", "<BODY>", "a.txt", "text/html"},
+                      TypeCase{"TagNotEnded", "<p", "a.txt", "text/plain"},
+                      TypeCase{"TagOfAnotherName", "<pre>", "a.txt", "text/plain"},
+                      TypeCase{"VerticalTabIsNotWhiteSpace", "\v<p>", "a.txt", "text/plain"},
+                      TypeCase{"Png", "\x89PNG\r\n\x1a\n", "a.txt", "image/png"},
+                      TypeCase{"Gif", "GIF89a....", "a.css", "image/gif"},
+                      TypeCase{"Webp", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "a.css", "image/webp"},
+                      TypeCase{"Pdf", "%PDF-1.7", "a", "application/pdf"},
+                      TypeCase{"CssByExtension", "body {}", "style.css", "text/css"},
+                      TypeCase{"ExtensionIgnoresCase", "x", "APP.JS", "text/javascript"},
+                      TypeCase{"LastExtensionCounts", "x", "data.css.json", "application/json"},
+                      TypeCase{"UnknownExtension", "x", "file.unknown", "text/html"},
+                      TypeCase{"NameWithoutDotIsItsOwnExtension", "x", "css", "text/css"},
+                      TypeCase{"NameWithoutDotAndType", "x", "README", "text/html"},
+                      TypeCase{"EmptyBytes", "", "a.json", "application/json"},
+                      TypeCase{"PlainText", "hello", "notes.txt", "text/plain"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -41,9 +41,9 @@ TEST_P(BuiltInKeyMiss, FindsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BuiltInKeyMiss,
-                         ::testing::Values("index.html", "/INDEX.HTML", "/Index.html", "", "/", "/index.html/",
-                                           "/index.htm", "//index.html", "/./index.html", "\\index.html",
-                                           std::string("/index.html\0", 12)));
+                         ::testing::Values("index.html", "/INDEX.HTML", "/Index.html", "", "/",
+                                           "/index.html/", "/index.htm", "//index.html", "/./index.html",
+                                           "\\index.html", std::string("/index.html\0", 12)));
 
 TEST(ListAssetsTest, YieldsExactlyThePageWithItsStoredCompressedBytes) {
     const auto assets = make_embedded_assets(built_in_asset_table());
@@ -133,7 +133,8 @@ const Bytes LONG_STREAM = testing::brotli_compress(std::string(100'000, 'x') + t
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, UndecodableAsset,
-    ::testing::Values(BrokenStream{"NoBytes", {}}, BrokenStream{"LastByteMissing", cut(PAGE_STREAM, PAGE_STREAM.size() - 1)},
+    ::testing::Values(BrokenStream{"NoBytes", {}},
+                      BrokenStream{"LastByteMissing", cut(PAGE_STREAM, PAGE_STREAM.size() - 1)},
                       BrokenStream{"HalfMissing", cut(PAGE_STREAM, PAGE_STREAM.size() / 2)},
                       BrokenStream{"OneByteOfALongStream", cut(LONG_STREAM, 1)},
                       BrokenStream{"NotBrotli", Bytes{'<', 'h', 't', 'm', 'l', '>', 0xff, 0xff, 0xff, 0xff}}),

@@ -35,22 +35,22 @@ TEST_P(ValidVersion, ParsesEveryPartAndWritesTheSameTextBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, ValidVersion,
-    ::testing::Values(
-        ValidCase{"0.1.0", 0, 1, 0, {}, {}}, ValidCase{"0.0.0", 0, 0, 0, {}, {}},
-        ValidCase{"10.20.30", 10, 20, 30, {}, {}},
-        ValidCase{"18446744073709551615.0.18446744073709551615", UINT64_MAX, 0, UINT64_MAX, {}, {}},
-        ValidCase{"1.0.0-alpha", 1, 0, 0, {"alpha"}, {}},
-        ValidCase{"1.0.0-alpha.1", 1, 0, 0, {"alpha", "1"}, {}},
-        ValidCase{"1.0.0-0.3.7", 1, 0, 0, {"0", "3", "7"}, {}},
-        ValidCase{"1.0.0-x.7.z.92", 1, 0, 0, {"x", "7", "z", "92"}, {}},
-        ValidCase{"1.0.0-x-y-z.--", 1, 0, 0, {"x-y-z", "--"}, {}},
-        // A leading zero is allowed where the identifier is not numeric.
-        ValidCase{"1.0.0-0A.00b", 1, 0, 0, {"0A", "00b"}, {}},
-        ValidCase{"1.0.0-alpha+001", 1, 0, 0, {"alpha"}, {"001"}},
-        ValidCase{"1.0.0+20130313144700", 1, 0, 0, {}, {"20130313144700"}},
-        ValidCase{"1.0.0-beta+exp.sha.5114f85", 1, 0, 0, {"beta"}, {"exp", "sha", "5114f85"}},
-        ValidCase{"1.0.0+21AF26D3----117B344092BD", 1, 0, 0, {}, {"21AF26D3----117B344092BD"}},
-        ValidCase{"1.0.0-rc.1+build.1-x", 1, 0, 0, {"rc", "1"}, {"build", "1-x"}}));
+    ::testing::Values(ValidCase{"0.1.0", 0, 1, 0, {}, {}}, ValidCase{"0.0.0", 0, 0, 0, {}, {}},
+                      ValidCase{"10.20.30", 10, 20, 30, {}, {}},
+                      ValidCase{
+                          "18446744073709551615.0.18446744073709551615", UINT64_MAX, 0, UINT64_MAX, {}, {}},
+                      ValidCase{"1.0.0-alpha", 1, 0, 0, {"alpha"}, {}},
+                      ValidCase{"1.0.0-alpha.1", 1, 0, 0, {"alpha", "1"}, {}},
+                      ValidCase{"1.0.0-0.3.7", 1, 0, 0, {"0", "3", "7"}, {}},
+                      ValidCase{"1.0.0-x.7.z.92", 1, 0, 0, {"x", "7", "z", "92"}, {}},
+                      ValidCase{"1.0.0-x-y-z.--", 1, 0, 0, {"x-y-z", "--"}, {}},
+                      // A leading zero is allowed where the identifier is not numeric.
+                      ValidCase{"1.0.0-0A.00b", 1, 0, 0, {"0A", "00b"}, {}},
+                      ValidCase{"1.0.0-alpha+001", 1, 0, 0, {"alpha"}, {"001"}},
+                      ValidCase{"1.0.0+20130313144700", 1, 0, 0, {}, {"20130313144700"}},
+                      ValidCase{"1.0.0-beta+exp.sha.5114f85", 1, 0, 0, {"beta"}, {"exp", "sha", "5114f85"}},
+                      ValidCase{"1.0.0+21AF26D3----117B344092BD", 1, 0, 0, {}, {"21AF26D3----117B344092BD"}},
+                      ValidCase{"1.0.0-rc.1+build.1-x", 1, 0, 0, {"rc", "1"}, {"build", "1-x"}}));
 
 struct InvalidCase {
     std::string text;
@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"1", "unexpected end of input after major version number, expected '.'"},
         InvalidCase{"1.2", "unexpected end of input after minor version number, expected '.'"},
         InvalidCase{"1.2.", "unexpected end of input while parsing patch version number"},
-        InvalidCase{"1,2.3", "unexpected character ',' after major version number at position 1, expected '.'"},
+        InvalidCase{"1,2.3",
+                    "unexpected character ',' after major version number at position 1, expected '.'"},
         InvalidCase{"v1.2.3", "unexpected character 'v' while parsing major version number at position 0"},
         InvalidCase{" 1.2.3", "unexpected character ' ' while parsing major version number at position 0"},
         InvalidCase{"1.2.3 ", "unexpected character ' ' after patch version number at position 5"},
@@ -93,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{"1.2.3-a+b+c", "unexpected character '+' in build metadata at position 9"},
         InvalidCase{"1.2.3-a_b", "unexpected character '_' in pre-release at position 7"},
         InvalidCase{"1.2.3-\xC3\xA9", "unexpected character byte 0xC3 in pre-release at position 6"},
-        InvalidCase{std::string("1.2.3\0", 6), "unexpected character byte 0x00 after patch version number at position 5"}));
+        InvalidCase{std::string("1.2.3\0", 6),
+                    "unexpected character byte 0x00 after patch version number at position 5"}));
 
 }  // namespace
 }  // namespace pos::support
