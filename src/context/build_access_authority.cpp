@@ -10,15 +10,13 @@
 #include "context/builtin_plugin_commands.h"
 #include "context/fatal_startup_error.h"
 #include "context/origin_pattern.h"
+#include "context/window_settings.h"
 
 namespace pos::context {
 namespace {
 
 // The program's own commands: the only ones any page is granted.
 constexpr std::array<std::string_view, 3> OWN_COMMANDS = {"list_printers", "print_raw", "print_tcp_raw"};
-
-// The one window whose pages may call them.
-constexpr std::string_view GRANTED_WINDOW_PATTERN = "main";
 
 constexpr std::string_view DEFAULT_SET_IDENTIFIER = "default";
 
@@ -74,10 +72,10 @@ ManifestMap build_manifests() {
 }
 
 std::vector<support::GlobPattern> granted_windows() {
-    auto pattern = support::GlobPattern::compile(GRANTED_WINDOW_PATTERN);
+    auto pattern = support::GlobPattern::compile(MAIN_WINDOW_LABEL);
     if (!pattern) {
         throw unexpected_error_result(
-            fmt::format("the window pattern \"{}\" is not a valid glob pattern", GRANTED_WINDOW_PATTERN));
+            fmt::format("the window pattern \"{}\" is not a valid glob pattern", MAIN_WINDOW_LABEL));
     }
     return {std::move(*pattern)};
 }

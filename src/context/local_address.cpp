@@ -1,16 +1,6 @@
 #include "context/local_address.h"
 
-#include <algorithm>
-
 namespace pos::context {
-
-std::string asset_scheme_of(std::string_view asset_host) {
-    std::string scheme(asset_host.substr(0, asset_host.find('.')));
-    std::ranges::transform(scheme, scheme.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return scheme;
-}
 
 // The asset pages are served under a custom scheme registered with the web view, never over the
 // network. A configured frontend address would be a second kind of local page, but the frontend

@@ -10,13 +10,14 @@
 
 #include "context/build_settings.h"
 #include "fixtures/fallback_page.h"
-#include "fixtures/tool_process.h"
+#include "fixtures/run_tool.h"
 
 namespace pos::context {
 namespace {
 
-testing::ToolRun run_asset_request(const std::vector<std::string>& arguments) {
-    return testing::run_tool(TOOLS_DIR "/asset-request", arguments);
+testing::ToolRun run_asset_request(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), TOOLS_DIR "/asset-request");
+    return testing::run_tool(arguments, {});
 }
 
 std::string base64_decode(std::string_view text) {
@@ -40,11 +41,11 @@ class AssetRequestTool : public ::testing::TestWithParam<ToolCase> {};
 TEST_P(AssetRequestTool, PrintsTheAnswerAsOneJsonLine) {
     const testing::ToolRun run = run_asset_request({GetParam().method, GetParam().address});
     ASSERT_EQ(run.exit_code, 0);
-    ASSERT_TRUE(run.out.ends_with("\n"));
-    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line";
+    ASSERT_TRUE(run.output.ends_with("\n"));
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line";
 
     simdjson::dom::parser parser;
-    const simdjson::dom::element answer = parser.parse(run.out);
+    const simdjson::dom::element answer = parser.parse(run.output);
     EXPECT_EQ(int64_t(answer["status"]), 200);
     std::vector<std::pair<std::string, std::string>> headers;
     for (const simdjson::dom::element header : simdjson::dom::array(answer["headers"])) {
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AssetRequestToolTest, RefusesAWrongNumberOfArguments) {
     const testing::ToolRun run = run_asset_request({"GET"});
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(run.output, "usage: asset-request METHOD ADDRESS\n");
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+// Runs the call-command test tool as a real child process, as the other checks drive it.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fixtures/temp_dir.h"
+
+namespace pos::commands {
+namespace {
+
+struct ToolCase {
+    const char* label;
+    const char* arguments;
+    std::string input;
+    int exit_code;
+    std::string output;
+    // Something the standard error must hold; empty: standard error must be empty.
+    const char* error_part;
+};
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+class CallCommandTool : public ::testing::TestWithParam<ToolCase> {};
+
+TEST_P(CallCommandTool, PrintsOneLineOrAUsageError) {
+    const auto& c = GetParam();
+    testing::TempDir dir("call-command");
+    const auto input = dir.write_file("input", c.input);
+    const auto output = dir.path() / "output";
+    const auto errors = dir.path() / "errors";
+    const auto command = "'" TOOLS_DIR "/call-command' " + std::string(c.arguments) + " < '" + input.string() +
+                         "' > '" + output.string() + "' 2> '" + errors.string() + "'";
+
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
+    EXPECT_EQ(read_file(output), c.output);
+    if (*c.error_part == '\0') {
+        EXPECT_EQ(read_file(errors), "");
+    } else {
+        EXPECT_NE(read_file(errors).find(c.error_part), std::string::npos) << read_file(errors);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CallCommandTool,
+    ::testing::Values(
+        ToolCase{"MissingKey", "print_raw", "{}", 0,
+                 "{\"error\":\"invalid args `printerName` for command `print_raw`: command print_raw missing "
+                 "required key printerName\"}\n",
+                 ""},
+        ToolCase{"EmptyInputIsAnEmptyObject", "print_raw", "", 0,
+                 "{\"error\":\"invalid args `printerName` for command `print_raw`: command print_raw missing "
+                 "required key printerName\"}\n",
+                 ""},
+        ToolCase{"PortOutOfRange", "print_tcp_raw", R"({"host":"h","port":65536,"data":[1]})", 0,
+                 "{\"error\":\"invalid args `port` for command `print_tcp_raw`: invalid value: integer `65536`, "
+                 "expected u16\"}\n",
+                 ""},
+        ToolCase{"DescriptionIsEscapedInTheLine", "print_raw", R"({"printerName":"K","data":"a\"\\"})", 0,
+                 R"({"error":"invalid args `data` for command `print_raw`: invalid type: string \"a\\\"\\\\\", )"
+                 "expected a sequence\"}\n",
+                 ""},
+        ToolCase{"RawBytes", "--bytes print_raw", "\x1b@\n", 0,
+                 "{\"error\":\"invalid args `printerName` for command `print_raw`: command print_raw expected a "
+                 "value for key printerName but the IPC call used a bytes payload\"}\n",
+                 ""},
+        // Reaches the real command, which refuses the blank name before touching the print system.
+        ToolCase{"CommandMessage", "print_raw", R"({"printerName":" \t","data":[27,64,10]})", 0,
+                 "{\"error\":\"No printer name was given.\"}\n", ""},
+        ToolCase{"ForeignName", "Print_Raw", "{}", 0, "{\"unanswered\":true}\n", ""},
+        ToolCase{"InputNotJson", "print_raw", "{\"printerName\":", 2, "", "not JSON"},
+        ToolCase{"NoCommandName", "", "{}", 2, "", "usage"},
+        ToolCase{"TwoCommandNames", "print_raw list_printers", "{}", 2, "", "usage"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace pos::commands
