@@ -1,8 +1,8 @@
 #include "support/url_pattern.h"
 
-#include <array>
-
 #include <fmt/format.h>
+
+#include <array>
 
 #include "support/text.h"
 #include "support/url_pattern_canonicalize.h"
@@ -13,6 +13,7 @@
 namespace pos::support {
 
 using urlpattern::Component;
+using urlpattern::PatternOptions;
 
 namespace {
 
@@ -25,8 +26,6 @@ struct Components {
 struct UrlPattern::Compiled : Components {};
 
 namespace {
-
-using urlpattern::PatternOptions;
 
 // Texts reach the pattern machinery as well-formed UTF-8, as a USVString would.
 std::optional<std::string> well_formed(const std::optional<std::string>& text) {
@@ -57,20 +56,20 @@ std::expected<Component, UrlPatternError> compile_component(std::string_view nam
                                                             const PatternOptions& options) {
     auto component = Component::compile(input, encode, options);
     if (!component) {
-        return std::unexpected(UrlPatternError{fmt::format("the {} pattern does not compile: {}", name,
-                                                           component.error().message)});
+        return std::unexpected(UrlPatternError{
+            fmt::format("the {} pattern does not compile: {}", name, component.error().message)});
     }
     return component;
 }
 
 // The standard's "create", after the input has become a URLPatternInit.
 std::expected<Components, UrlPatternError> create_from_init(const UrlPatternInit& init,
-                                                                     UrlPatternOptions options) {
+                                                            UrlPatternOptions options) {
     auto processed = urlpattern::process_init(init, urlpattern::InitType::pattern);
     if (!processed) return std::unexpected(processed.error());
     UrlPatternInit& p = *processed;
-    for (auto* component : {&p.protocol, &p.username, &p.password, &p.hostname, &p.port, &p.pathname, &p.search,
-                            &p.hash}) {
+    for (auto* component :
+         {&p.protocol, &p.username, &p.password, &p.hostname, &p.port, &p.pathname, &p.search, &p.hash}) {
         if (!*component) *component = "*";
     }
     if (is_default_port(*p.protocol, *p.port)) p.port = "";
@@ -101,7 +100,8 @@ std::expected<Components, UrlPatternError> create_from_init(const UrlPatternInit
     if (urlpattern::protocol_component_matches_special_scheme(*protocol)) {
         PatternOptions path_options = urlpattern::pathname_options();
         path_options.ignore_case = options.ignore_case;
-        pathname = compile_component("pathname", *p.pathname, urlpattern::canonicalize_pathname, path_options);
+        pathname =
+            compile_component("pathname", *p.pathname, urlpattern::canonicalize_pathname, path_options);
     } else {
         pathname = compile_component("pathname", *p.pathname, urlpattern::canonicalize_opaque_pathname,
                                      compile_options);
@@ -112,9 +112,8 @@ std::expected<Components, UrlPatternError> create_from_init(const UrlPatternInit
     auto hash = compile_component("hash", *p.hash, urlpattern::canonicalize_hash, compile_options);
     if (!hash) return std::unexpected(hash.error());
 
-    return Components{std::move(*protocol), std::move(*username), std::move(*password),
-                                std::move(*hostname), std::move(*port),     std::move(*pathname),
-                                std::move(*search),   std::move(*hash)};
+    return Components{std::move(*protocol), std::move(*username), std::move(*password), std::move(*hostname),
+                      std::move(*port),     std::move(*pathname), std::move(*search),   std::move(*hash)};
 }
 
 // The values a URL offers each component for matching.
@@ -123,9 +122,14 @@ struct ComponentInputs {
 };
 
 ComponentInputs inputs_of(const Url& url) {
-    return ComponentInputs{url.scheme(),   url.username(), url.password(),
-                           url.hostname(), url.port(),     url.pathname(),
-                           url.query().value_or(std::string()), url.fragment().value_or(std::string())};
+    return ComponentInputs{url.scheme(),
+                           url.username(),
+                           url.password(),
+                           url.hostname(),
+                           url.port(),
+                           url.pathname(),
+                           url.query().value_or(std::string()),
+                           url.fragment().value_or(std::string())};
 }
 
 }  // namespace
@@ -151,7 +155,8 @@ std::expected<UrlPattern, UrlPatternError> UrlPattern::compile(std::string_view 
     return UrlPattern(std::make_shared<const Compiled>(Compiled{std::move(*compiled)}));
 }
 
-std::expected<UrlPattern, UrlPatternError> UrlPattern::compile(const UrlPatternInit& init, UrlPatternOptions options) {
+std::expected<UrlPattern, UrlPatternError> UrlPattern::compile(const UrlPatternInit& init,
+                                                               UrlPatternOptions options) {
     auto compiled = create_from_init(well_formed(init), options);
     if (!compiled) return std::unexpected(compiled.error());
     return UrlPattern(std::make_shared<const Compiled>(Compiled{std::move(*compiled)}));

@@ -14,8 +14,7 @@ namespace pos::support {
 
 // The URLPatternInit dictionary of the WHATWG URL Pattern Standard: each member absent or a text.
 struct UrlPatternInit {
-    std::optional<std::string> protocol, username, password, hostname, port, pathname, search, hash,
-        base_url;
+    std::optional<std::string> protocol, username, password, hostname, port, pathname, search, hash, base_url;
 
     bool operator==(const UrlPatternInit&) const = default;
 };
@@ -41,7 +40,13 @@ struct UrlPatternError {
     std::string message;
 };
 
-// A compiled URL pattern. Copies share the compiled matchers, which are immutable.
+// A compiled URL pattern of the WHATWG URL Pattern Standard. Copies share the compiled matchers,
+// which are immutable, so one pattern may be matched from several threads at once.
+//
+// Custom groups ("(...)" in a pattern) are matched with std::regex. One that uses a regular-
+// expression feature std::regex lacks (look-behind, named groups, back-references, "\p{...}",
+// the "v" flag's set notation, literals beyond ASCII) does not compile, with a message naming the
+// feature, rather than matching something else.
 class UrlPattern {
 public:
     // The standard's "parse a constructor string": the components the text names, before any
@@ -60,7 +65,7 @@ public:
         std::string_view input, std::optional<std::string_view> base_url = std::nullopt,
         UrlPatternOptions options = {});
     static std::expected<UrlPattern, UrlPatternError> compile(const UrlPatternInit& init,
-                                                             UrlPatternOptions options = {});
+                                                              UrlPatternOptions options = {});
 
     // exec() and test() for a URL input; nothing / false when it does not match.
     std::optional<UrlPatternResult> exec(const Url& input) const;

@@ -2,11 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "support/url.h"
 
 namespace pos::support::urlpattern {
 namespace {
-
 
 std::unexpected<UrlPatternError> rejected(std::string_view component, std::string_view value) {
     return std::unexpected(UrlPatternError{fmt::format("\"{}\" is not a valid {}", value, component)});
@@ -21,6 +22,29 @@ std::expected<Url, UrlPatternError> dummy_url() {
     return std::move(*url);
 }
 
+// The standard's "set the username" or "set the password" on a dummy URL, read back.
+Canonical canonicalize_userinfo(std::string_view value, void (Url::*assign)(std::string_view),
+                                const std::string& (Url::*read)() const) {
+    if (value.empty()) return std::string();
+    auto url = dummy_url();
+    if (!url) return std::unexpected(url.error());
+    ((*url).*assign)(value);
+    return ((*url).*read)();
+}
+
+// The query or the fragment of a dummy URL, set empty and then filled by the parser from the state
+// that reads it.
+Canonical canonicalize_query_or_fragment(std::string_view value, std::string_view component, Url::State state,
+                                         void (Url::*assign)(std::optional<std::string>),
+                                         const std::optional<std::string>& (Url::*read)() const) {
+    if (value.empty()) return std::string();
+    auto url = dummy_url();
+    if (!url) return std::unexpected(url.error());
+    ((*url).*assign)(std::string());
+    if (!url->parse_with_state_override(value, state)) return rejected(component, value);
+    return ((*url).*read)().value_or(std::string());
+}
+
 }  // namespace
 
 Canonical canonicalize_protocol(std::string_view value) {
@@ -33,19 +57,11 @@ Canonical canonicalize_protocol(std::string_view value) {
 }
 
 Canonical canonicalize_username(std::string_view value) {
-    if (value.empty()) return std::string();
-    auto url = dummy_url();
-    if (!url) return std::unexpected(url.error());
-    url->assign_username(value);
-    return url->username();
+    return canonicalize_userinfo(value, &Url::assign_username, &Url::username);
 }
 
 Canonical canonicalize_password(std::string_view value) {
-    if (value.empty()) return std::string();
-    auto url = dummy_url();
-    if (!url) return std::unexpected(url.error());
-    url->assign_password(value);
-    return url->password();
+    return canonicalize_userinfo(value, &Url::assign_password, &Url::password);
 }
 
 Canonical canonicalize_hostname(std::string_view value) {
@@ -101,21 +117,13 @@ Canonical canonicalize_opaque_pathname(std::string_view value) {
 }
 
 Canonical canonicalize_search(std::string_view value) {
-    if (value.empty()) return std::string();
-    auto url = dummy_url();
-    if (!url) return std::unexpected(url.error());
-    url->assign_query("");
-    if (!url->parse_with_state_override(value, Url::State::query)) return rejected("search", value);
-    return url->query().value_or(std::string());
+    return canonicalize_query_or_fragment(value, "search", Url::State::query, &Url::assign_query,
+                                          &Url::query);
 }
 
 Canonical canonicalize_hash(std::string_view value) {
-    if (value.empty()) return std::string();
-    auto url = dummy_url();
-    if (!url) return std::unexpected(url.error());
-    url->assign_fragment("");
-    if (!url->parse_with_state_override(value, Url::State::fragment)) return rejected("hash", value);
-    return url->fragment().value_or(std::string());
+    return canonicalize_query_or_fragment(value, "hash", Url::State::fragment, &Url::assign_fragment,
+                                          &Url::fragment);
 }
 
 }  // namespace pos::support::urlpattern

@@ -1,9 +1,9 @@
 #include "support/url_pattern_component.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
-
-#include <fmt/format.h>
 
 #include "support/url_pattern_generate.h"
 
@@ -16,7 +16,8 @@ bool is_ascii(std::string_view text) {
 
 }  // namespace
 
-std::expected<Component, UrlPatternError> Component::compile(std::string_view input, const EncodingCallback& encode,
+std::expected<Component, UrlPatternError> Component::compile(std::string_view input,
+                                                             const EncodingCallback& encode,
                                                              const PatternOptions& options) {
     auto parts = parse_pattern_string(input, options, encode);
     if (!parts) return std::unexpected(parts.error());
@@ -29,8 +30,8 @@ std::expected<Component, UrlPatternError> Component::compile(std::string_view in
     try {
         component.regex_ = std::regex(expression->source, flags);
     } catch (const std::regex_error& e) {
-        return std::unexpected(UrlPatternError{
-            fmt::format("invalid pattern \"{}\": its regular expression does not compile ({})", input, e.what())});
+        return std::unexpected(UrlPatternError{fmt::format(
+            "invalid pattern \"{}\": its regular expression does not compile ({})", input, e.what())});
     }
     component.names_ = std::move(expression->names);
     component.unmatched_when_empty_ = std::move(expression->unmatched_when_empty);
@@ -68,8 +69,10 @@ bool Component::matches(std::string_view input) const {
 }
 
 bool protocol_component_matches_special_scheme(const Component& protocol) {
-    static constexpr std::array<std::string_view, 6> special_schemes{"ftp", "file", "http", "https", "ws", "wss"};
-    return std::ranges::any_of(special_schemes, [&](std::string_view scheme) { return protocol.matches(scheme); });
+    static constexpr std::array<std::string_view, 6> special_schemes{"ftp",   "file", "http",
+                                                                     "https", "ws",   "wss"};
+    return std::ranges::any_of(special_schemes,
+                               [&](std::string_view scheme) { return protocol.matches(scheme); });
 }
 
 }  // namespace pos::support::urlpattern

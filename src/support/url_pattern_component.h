@@ -22,7 +22,8 @@ namespace pos::support::urlpattern {
 class Component {
 public:
     // The standard's "compile a component".
-    static std::expected<Component, UrlPatternError> compile(std::string_view input, const EncodingCallback& encode,
+    static std::expected<Component, UrlPatternError> compile(std::string_view input,
+                                                             const EncodingCallback& encode,
                                                              const PatternOptions& options);
 
     const std::string& pattern_string() const { return pattern_string_; }

@@ -10,7 +10,19 @@
 namespace pos::support::urlpattern {
 namespace {
 
-enum class State { init, protocol, authority, username, password, hostname, port, pathname, search, hash, done };
+enum class State {
+    init,
+    protocol,
+    authority,
+    username,
+    password,
+    hostname,
+    port,
+    pathname,
+    search,
+    hash,
+    done
+};
 
 class ConstructorStringParser {
 public:
@@ -113,50 +125,57 @@ private:
                     --hostname_ipv6_bracket_depth_;
                 } else if (is_port_prefix() && hostname_ipv6_bracket_depth_ == 0) {
                     change_state(State::port, 1);
-                } else if (is_pathname_start()) {
-                    change_state(State::pathname, 0);
-                } else if (is_search_prefix()) {
-                    change_state(State::search, 1);
-                } else if (is_hash_prefix()) {
-                    change_state(State::hash, 1);
+                } else {
+                    move_on_to_pathname_search_or_hash(true);
                 }
                 break;
             case State::port:
-                if (is_pathname_start()) {
-                    change_state(State::pathname, 0);
-                } else if (is_search_prefix()) {
-                    change_state(State::search, 1);
-                } else if (is_hash_prefix()) {
-                    change_state(State::hash, 1);
-                }
+                move_on_to_pathname_search_or_hash(true);
                 break;
             case State::pathname:
-                if (is_search_prefix()) {
-                    change_state(State::search, 1);
-                } else if (is_hash_prefix()) {
-                    change_state(State::hash, 1);
-                }
+                move_on_to_pathname_search_or_hash(false);
                 break;
             case State::search:
                 if (is_hash_prefix()) change_state(State::hash, 1);
                 break;
             case State::hash:
-            case State::done: break;
+            case State::done:
+                break;
         }
         return {};
     }
 
+    // The way out of the host, the port and the pathname: to a later component, if one starts here.
+    void move_on_to_pathname_search_or_hash(bool pathname_may_start) {
+        if (pathname_may_start && is_pathname_start()) {
+            change_state(State::pathname, 0);
+        } else if (is_search_prefix()) {
+            change_state(State::search, 1);
+        } else if (is_hash_prefix()) {
+            change_state(State::hash, 1);
+        }
+    }
+
     std::optional<std::string>* component(State state) {
         switch (state) {
-            case State::protocol: return &result_.protocol;
-            case State::username: return &result_.username;
-            case State::password: return &result_.password;
-            case State::hostname: return &result_.hostname;
-            case State::port: return &result_.port;
-            case State::pathname: return &result_.pathname;
-            case State::search: return &result_.search;
-            case State::hash: return &result_.hash;
-            default: return nullptr;
+            case State::protocol:
+                return &result_.protocol;
+            case State::username:
+                return &result_.username;
+            case State::password:
+                return &result_.password;
+            case State::hostname:
+                return &result_.hostname;
+            case State::port:
+                return &result_.port;
+            case State::pathname:
+                return &result_.pathname;
+            case State::search:
+                return &result_.search;
+            case State::hash:
+                return &result_.hash;
+            default:
+                return nullptr;
         }
     }
 
@@ -214,7 +233,8 @@ private:
 
     bool is_protocol_suffix() const { return is_non_special_pattern_char(token_index_, ":"); }
     bool next_is_authority_slashes() const {
-        return is_non_special_pattern_char(token_index_ + 1, "/") && is_non_special_pattern_char(token_index_ + 2, "/");
+        return is_non_special_pattern_char(token_index_ + 1, "/") &&
+               is_non_special_pattern_char(token_index_ + 2, "/");
     }
     bool is_identity_terminator() const { return is_non_special_pattern_char(token_index_, "@"); }
     bool is_password_prefix() const { return is_non_special_pattern_char(token_index_, ":"); }

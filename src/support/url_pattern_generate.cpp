@@ -10,10 +10,14 @@ bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view modifier_text(PartModifier modifier) {
     switch (modifier) {
-        case PartModifier::zero_or_more: return "*";
-        case PartModifier::optional: return "?";
-        case PartModifier::one_or_more: return "+";
-        case PartModifier::none: break;
+        case PartModifier::zero_or_more:
+            return "*";
+        case PartModifier::optional:
+            return "?";
+        case PartModifier::one_or_more:
+            return "+";
+        case PartModifier::none:
+            break;
     }
     return "";
 }
@@ -39,9 +43,12 @@ std::expected<std::string, UrlPatternError> group_regexp(const Part& part, const
         case PartType::segment_wildcard:
             if (options.delimiter.empty()) return std::string(R"([\s\S]+?)");
             return "[^" + escape_regexp_string(options.delimiter) + "]+?";
-        case PartType::full_wildcard: return std::string(full_wildcard_regexp);
-        case PartType::regexp: return translate_regexp(part.value);
-        case PartType::fixed_text: break;
+        case PartType::full_wildcard:
+            return std::string(full_wildcard_regexp);
+        case PartType::regexp:
+            return translate_regexp(part.value);
+        case PartType::fixed_text:
+            break;
     }
     return std::string();
 }
@@ -52,7 +59,9 @@ std::string escape_regexp_string(std::string_view input) {
     return escape_with_backslash(input, R"(.+*?^${}()[]|/\)");
 }
 
-std::string escape_pattern_string(std::string_view input) { return escape_with_backslash(input, R"(+*?:{}()\)"); }
+std::string escape_pattern_string(std::string_view input) {
+    return escape_with_backslash(input, R"(+*?:{}()\)");
+}
 
 std::string generate_pattern_string(const std::vector<Part>& parts, const PatternOptions& options) {
     std::string result;
@@ -75,7 +84,8 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
         bool needs_grouping = !part.suffix.empty() || (!part.prefix.empty() && part.prefix != options.prefix);
         // ":name" followed by text that could continue the name needs braces to end it.
         if (!needs_grouping && custom_name && part.type == PartType::segment_wildcard &&
-            part.modifier == PartModifier::none && next != nullptr && next->prefix.empty() && next->suffix.empty()) {
+            part.modifier == PartModifier::none && next != nullptr && next->prefix.empty() &&
+            next->suffix.empty()) {
             if (next->type == PartType::fixed_text) {
                 needs_grouping = starts_with_name_code_point(next->value);
             } else {
@@ -84,8 +94,9 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
         }
         // A group right after fixed text ending in the prefix character would take that character
         // as its own prefix when the text is parsed again.
-        if (!needs_grouping && part.prefix.empty() && previous != nullptr && previous->type == PartType::fixed_text &&
-            !options.prefix.empty() && !previous->value.empty() && previous->value.back() == options.prefix.front()) {
+        if (!needs_grouping && part.prefix.empty() && previous != nullptr &&
+            previous->type == PartType::fixed_text && !options.prefix.empty() && !previous->value.empty() &&
+            previous->value.back() == options.prefix.front()) {
             needs_grouping = true;
         }
         if (needs_grouping) result += '{';
@@ -103,8 +114,9 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
             result += segment_wildcard_regexp(options);
             result += ')';
         } else if (part.type == PartType::full_wildcard) {
-            if (!custom_name && (previous == nullptr || previous->type == PartType::fixed_text ||
-                                 previous->modifier != PartModifier::none || needs_grouping || !part.prefix.empty())) {
+            if (!custom_name &&
+                (previous == nullptr || previous->type == PartType::fixed_text ||
+                 previous->modifier != PartModifier::none || needs_grouping || !part.prefix.empty())) {
                 result += '*';
             } else {
                 result += '(';
@@ -112,7 +124,8 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
                 result += ')';
             }
         }
-        if (part.type == PartType::segment_wildcard && custom_name && starts_with_name_code_point(part.suffix)) {
+        if (part.type == PartType::segment_wildcard && custom_name &&
+            starts_with_name_code_point(part.suffix)) {
             result += '\\';
         }
         result += escape_pattern_string(part.suffix);
@@ -143,7 +156,8 @@ std::expected<RegularExpression, UrlPatternError> generate_regular_expression(co
         auto regexp = group_regexp(part, options);
         if (!regexp) return std::unexpected(regexp.error());
         const std::string& value = *regexp;
-        const bool repeating = part.modifier == PartModifier::zero_or_more || part.modifier == PartModifier::one_or_more;
+        const bool repeating =
+            part.modifier == PartModifier::zero_or_more || part.modifier == PartModifier::one_or_more;
         if (part.prefix.empty() && part.suffix.empty()) {
             result.unmatched_when_empty.push_back(part.modifier == PartModifier::optional);
             if (!repeating) {
@@ -165,7 +179,8 @@ std::expected<RegularExpression, UrlPatternError> generate_regular_expression(co
             continue;
         }
         // The first element has no prefix of its own, and the last no suffix.
-        out += "(?:" + prefix + "((?:" + value + ")(?:" + suffix + prefix + "(?:" + value + "))*)" + suffix + ')';
+        out += "(?:" + prefix + "((?:" + value + ")(?:" + suffix + prefix + "(?:" + value + "))*)" + suffix +
+               ')';
         if (part.modifier == PartModifier::zero_or_more) out += '?';
     }
     out += '$';

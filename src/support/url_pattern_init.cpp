@@ -52,7 +52,8 @@ std::expected<void, UrlPatternError> apply_base_url(const UrlPatternInit& init, 
                                                     UrlPatternInit& result, std::optional<Url>& base) {
     if (!init.base_url) return {};
     base = Url::parse(*init.base_url);
-    if (!base) return std::unexpected(UrlPatternError{fmt::format("invalid base URL \"{}\"", *init.base_url)});
+    if (!base)
+        return std::unexpected(UrlPatternError{fmt::format("invalid base URL \"{}\"", *init.base_url)});
     const Url& url = *base;
     const bool has_protocol = init.protocol.has_value();
     const bool has_hostname = has_protocol || init.hostname.has_value();
@@ -83,57 +84,57 @@ std::expected<UrlPatternInit, UrlPatternError> process_init(const UrlPatternInit
         result = UrlPatternInit{"", "", "", "", "", "", "", "", std::nullopt};
     }
     std::optional<Url> base;
-    if (auto applied = apply_base_url(init, type, result, base); !applied) return std::unexpected(applied.error());
+    if (auto applied = apply_base_url(init, type, result, base); !applied)
+        return std::unexpected(applied.error());
 
-    if (init.protocol) {
-        const std::string_view stripped = strip_suffix(*init.protocol, ':');
-        auto value = keep_or(type, stripped, canonicalize_protocol);
-        if (!value) return std::unexpected(value.error());
-        result.protocol = std::move(*value);
+    // Each part the init names replaces what the base URL gave.
+    std::optional<UrlPatternError> error;
+    const auto store = [&error](std::optional<std::string>& slot, Text value) {
+        if (!value) {
+            error = value.error();
+            return false;
+        }
+        slot = std::move(*value);
+        return true;
+    };
+    if (init.protocol &&
+        !store(result.protocol, keep_or(type, strip_suffix(*init.protocol, ':'), canonicalize_protocol))) {
+        return std::unexpected(*error);
     }
-    if (init.username) {
-        auto value = keep_or(type, *init.username, canonicalize_username);
-        if (!value) return std::unexpected(value.error());
-        result.username = std::move(*value);
+    if (init.username && !store(result.username, keep_or(type, *init.username, canonicalize_username))) {
+        return std::unexpected(*error);
     }
-    if (init.password) {
-        auto value = keep_or(type, *init.password, canonicalize_password);
-        if (!value) return std::unexpected(value.error());
-        result.password = std::move(*value);
+    if (init.password && !store(result.password, keep_or(type, *init.password, canonicalize_password))) {
+        return std::unexpected(*error);
     }
-    if (init.hostname) {
-        auto value = keep_or(type, *init.hostname, canonicalize_hostname);
-        if (!value) return std::unexpected(value.error());
-        result.hostname = std::move(*value);
+    if (init.hostname && !store(result.hostname, keep_or(type, *init.hostname, canonicalize_hostname))) {
+        return std::unexpected(*error);
     }
-    if (init.port) {
-        Text value = type == InitType::pattern ? Text(*init.port)
-                                               : canonicalize_port(*init.port, result.protocol.value_or(""));
-        if (!value) return std::unexpected(value.error());
-        result.port = std::move(*value);
+    if (init.port && !store(result.port, type == InitType::pattern
+                                             ? Text(*init.port)
+                                             : canonicalize_port(*init.port, result.protocol.value_or("")))) {
+        return std::unexpected(*error);
     }
     if (init.pathname) {
         std::string pathname = *init.pathname;
-        // A relative path is resolved against the base's directory, as URL parsing would.
+        // A relative path is resolved against the base's directory, as URL parsing would; a base
+        // with an opaque path has no directory.
         if (base && !base->has_opaque_path() && !is_absolute_pathname(pathname, type)) {
             const std::string base_path = base_url_string(base->pathname(), type);
             if (const auto slash = base_path.rfind('/'); slash != std::string::npos) {
                 pathname = base_path.substr(0, slash + 1) + pathname;
             }
         }
-        auto value = process_pathname(pathname, result.protocol.value_or(""), type);
-        if (!value) return std::unexpected(value.error());
-        result.pathname = std::move(*value);
+        if (!store(result.pathname, process_pathname(pathname, result.protocol.value_or(""), type))) {
+            return std::unexpected(*error);
+        }
     }
-    if (init.search) {
-        auto value = keep_or(type, strip_prefix(*init.search, '?'), canonicalize_search);
-        if (!value) return std::unexpected(value.error());
-        result.search = std::move(*value);
+    if (init.search &&
+        !store(result.search, keep_or(type, strip_prefix(*init.search, '?'), canonicalize_search))) {
+        return std::unexpected(*error);
     }
-    if (init.hash) {
-        auto value = keep_or(type, strip_prefix(*init.hash, '#'), canonicalize_hash);
-        if (!value) return std::unexpected(value.error());
-        result.hash = std::move(*value);
+    if (init.hash && !store(result.hash, keep_or(type, strip_prefix(*init.hash, '#'), canonicalize_hash))) {
+        return std::unexpected(*error);
     }
     return result;
 }

@@ -13,7 +13,10 @@ using Result = std::expected<void, UrlPatternError>;
 class PatternParser {
 public:
     PatternParser(std::string_view input, const PatternOptions& options, const EncodingCallback& encode)
-        : input_(input), options_(options), encode_(encode), segment_wildcard_(segment_wildcard_regexp(options)) {}
+        : input_(input),
+          options_(options),
+          encode_(encode),
+          segment_wildcard_(segment_wildcard_regexp(options)) {}
 
     std::expected<std::vector<Part>, UrlPatternError> run() {
         auto tokens = tokenize(input_, TokenizePolicy::strict);
@@ -30,7 +33,8 @@ public:
                     pending_fixed_value_ += prefix;
                     prefix.clear();
                 }
-                if (auto added = maybe_add_part_from_pending_fixed_value(); !added) return std::unexpected(added.error());
+                if (auto added = maybe_add_part_from_pending_fixed_value(); !added)
+                    return std::unexpected(added.error());
                 const Token* modifier = try_consume_modifier();
                 if (auto added = add_part(prefix, name_token, regexp_or_wildcard, "", modifier); !added) {
                     return std::unexpected(added.error());
@@ -56,7 +60,8 @@ public:
                 }
                 continue;
             }
-            if (auto added = maybe_add_part_from_pending_fixed_value(); !added) return std::unexpected(added.error());
+            if (auto added = maybe_add_part_from_pending_fixed_value(); !added)
+                return std::unexpected(added.error());
             if (try_consume(TokenType::end) == nullptr) return fail(unexpected_token_text());
         }
         return std::move(parts_);
@@ -173,8 +178,8 @@ private:
         if (!encoded_prefix) return std::unexpected(encoded_prefix.error());
         auto encoded_suffix = encode(suffix);
         if (!encoded_suffix) return std::unexpected(encoded_suffix.error());
-        parts_.push_back(Part{type, std::move(regexp_value), modifier, std::move(name), std::move(*encoded_prefix),
-                              std::move(*encoded_suffix)});
+        parts_.push_back(Part{type, std::move(regexp_value), modifier, std::move(name),
+                              std::move(*encoded_prefix), std::move(*encoded_suffix)});
         return {};
     }
 

@@ -37,7 +37,8 @@ public:
 
     std::expected<std::string, UrlPatternError> run() {
         for (const char c : source_) {
-            if (static_cast<unsigned char>(c) > 0x7F) return std::unexpected(error("it holds a byte beyond ASCII"));
+            if (static_cast<unsigned char>(c) > 0x7F)
+                return std::unexpected(error("it holds a byte beyond ASCII"));
         }
         if (!disjunction()) return std::unexpected(error_.value());
         if (!at_end()) {
@@ -64,8 +65,8 @@ private:
     }
     bool unsupported(std::string_view feature) {
         if (!error_) {
-            error_ = UrlPatternError{fmt::format("regular expression \"{}\" uses {}, which this matcher does not support",
-                                                 source_, feature)};
+            error_ = UrlPatternError{fmt::format(
+                "regular expression \"{}\" uses {}, which this matcher does not support", source_, feature)};
         }
         return false;
     }
@@ -141,15 +142,22 @@ private:
                 ++pos_;
                 out_ += '.';
                 return true;
-            case '(': return invalid("a capturing group is not allowed inside a custom group");
-            case '[': return character_class();
-            case '\\': return atom_escape();
+            case '(':
+                return invalid("a capturing group is not allowed inside a custom group");
+            case '[':
+                return character_class();
+            case '\\':
+                return atom_escape();
             case '*':
             case '+':
-            case '?': return invalid("nothing to repeat");
-            case '{': return invalid("a lone \"{\" is not allowed");
-            case '}': return invalid("a lone \"}\" is not allowed");
-            case ']': return invalid("a lone \"]\" is not allowed");
+            case '?':
+                return invalid("nothing to repeat");
+            case '{':
+                return invalid("a lone \"{\" is not allowed");
+            case '}':
+                return invalid("a lone \"}\" is not allowed");
+            case ']':
+                return invalid("a lone \"]\" is not allowed");
             default:
                 ++pos_;
                 out_ += literal(static_cast<unsigned char>(c));
@@ -221,13 +229,19 @@ private:
         const char c = peek();
         ++pos_;
         switch (c) {
-            case 'f': return U'\f';
-            case 'n': return U'\n';
-            case 'r': return U'\r';
-            case 't': return U'\t';
-            case 'v': return U'\v';
+            case 'f':
+                return U'\f';
+            case 'n':
+                return U'\n';
+            case 'r':
+                return U'\r';
+            case 't':
+                return U'\t';
+            case 'v':
+                return U'\v';
             case 'c':
-                if (!is_ascii_letter(peek()) || at_end()) return fail_escape("\"\\c\" must be followed by a letter");
+                if (!is_ascii_letter(peek()) || at_end())
+                    return fail_escape("\"\\c\" must be followed by a letter");
                 ++pos_;
                 return static_cast<char32_t>(source_[pos_ - 1] % 32);
             case '0':
@@ -241,7 +255,8 @@ private:
                 pos_ += 2;
                 return ascii_only(value);
             }
-            case 'u': return unicode_escape();
+            case 'u':
+                return unicode_escape();
             default:
                 if (contains(syntax_characters, c) || c == '/') return static_cast<char32_t>(c);
                 return fail_escape(fmt::format("\"\\{}\" is not a known escape", c));
@@ -253,7 +268,8 @@ private:
         if (!has(4)) return fail_escape("\"\\u\" must be followed by four hexadecimal digits");
         char32_t value = 0;
         for (std::size_t i = 0; i < 4; ++i) {
-            if (!is_hex_digit(peek(i))) return fail_escape("\"\\u\" must be followed by four hexadecimal digits");
+            if (!is_hex_digit(peek(i)))
+                return fail_escape("\"\\u\" must be followed by four hexadecimal digits");
             value = value * 16 + static_cast<char32_t>(hex_value(peek(i)));
         }
         pos_ += 4;
@@ -301,7 +317,8 @@ private:
             if (!from) return false;
             if (peek() == '-' && peek(1) != '-' && !at_end()) {
                 ++pos_;
-                if (peek() == '\\' && contains("dDsSwW", peek(1))) return invalid("a range cannot end in a class escape");
+                if (peek() == '\\' && contains("dDsSwW", peek(1)))
+                    return invalid("a range cannot end in a class escape");
                 const auto to = class_set_character();
                 if (!to) return false;
                 if (*to < *from) return invalid("a class range is out of order");

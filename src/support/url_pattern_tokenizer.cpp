@@ -1,9 +1,8 @@
 #include "support/url_pattern_tokenizer.h"
 
+#include <fmt/format.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
-
-#include <fmt/format.h>
 
 namespace pos::support::urlpattern {
 namespace {
@@ -93,13 +92,15 @@ private:
         get_next();
     }
 
-    void add_token(TokenType type, std::size_t next_position, std::size_t value_position, std::size_t value_length) {
+    void add_token(TokenType type, std::size_t next_position, std::size_t value_position,
+                   std::size_t value_length) {
         const std::size_t begin = cps_.offsets[value_position];
         const std::size_t end = cps_.offsets[value_position + value_length];
         tokens_.push_back(Token{type, cps_.offsets[index_], std::string(input_.substr(begin, end - begin))});
         index_ = next_position;
     }
-    void add_token_with_default_length(TokenType type, std::size_t next_position, std::size_t value_position) {
+    void add_token_with_default_length(TokenType type, std::size_t next_position,
+                                       std::size_t value_position) {
         add_token(type, next_position, value_position, next_position - value_position);
     }
     void add_token_with_default_position_and_length(TokenType type) {

@@ -15,9 +15,8 @@
 //   to the compiled pattern (an init naming only a hostname leaves the port a wildcard).
 // - exec()'s "inputs" echo is not compared: this API does not hand the caller's arguments back.
 
-#include <simdjson.h>
-
 #include <gtest/gtest.h>
+#include <simdjson.h>
 
 #include <array>
 #include <cctype>
@@ -35,14 +34,19 @@ namespace pos::support {
 namespace {
 
 template <class... Args>
-concept Compilable = requires(Args... args) { UrlPattern::compile(args...); };
+concept Compilable = requires(Args... args) {
+    UrlPattern::compile(args...);
+};
 template <class... Args>
-concept Executable = requires(const UrlPattern& pattern, Args... args) { pattern.exec(args...); };
+concept Executable = requires(const UrlPattern& pattern, Args... args) {
+    pattern.exec(args...);
+};
 
 static_assert(!Compilable<UrlPatternInit, std::string_view>, "an init with a base URL string is a TypeError");
 static_assert(!Compilable<std::string_view, UrlPatternOptions, std::string_view>,
               "options before the base URL are a TypeError");
-static_assert(!Executable<UrlPatternInit, std::string_view>, "exec() of an init with a base URL is a TypeError");
+static_assert(!Executable<UrlPatternInit, std::string_view>,
+              "exec() of an init with a base URL is a TypeError");
 
 using simdjson::dom::element;
 using simdjson::dom::element_type;
@@ -58,23 +62,27 @@ struct Exclusion {
 };
 
 constexpr std::string_view set_notation =
-    "needs the \"v\" flag's class set notation (nested classes with \"--\" or \"&&\"), which std::regex lacks";
+    "needs the \"v\" flag's class set notation (nested classes with \"--\" or \"&&\"), which std::regex "
+    "lacks";
 
 const std::array exclusions{
     Exclusion{R"key(Pattern: [{"pathname":"/([[a-z]--a])"}] Inputs: [{"pathname":"/a"}])key", set_notation},
     Exclusion{R"key(Pattern: [{"pathname":"/([[a-z]--a])"}] Inputs: [{"pathname":"/z"}])key", set_notation},
     Exclusion{R"key(Pattern: [{"pathname":"/([\\d&&[0-1]])"}] Inputs: [{"pathname":"/0"}])key", set_notation},
     Exclusion{R"key(Pattern: [{"pathname":"/([\\d&&[0-1]])"}] Inputs: [{"pathname":"/3"}])key", set_notation},
-    Exclusion{R"key(Pattern: [{"protocol":"http","port":"80 "}] Inputs: [{"protocol":"http","port":"80"}])key",
-              "expects the port pattern \"80 \" to be dropped as http's default port; the standard drops only a "
-              "port text equal to the default port's digits and canonicalises the port without the protocol, "
-              "so the pattern is \"80\" (whatwg/urlpattern#260)"},
-    Exclusion{R"key(Pattern: ["https://{sub.}?example{.com/}foo"] Inputs: ["https://example.com/foo"])key",
-              "expects the hostname text \"example.com/foo\" to be rejected; the URL parser's hostname state ends "
-              "the host at \"/\", giving \"example.com\", as the entry for \"bad/hostname\" expects"},
-    Exclusion{R"key(Pattern: [{"hostname":"bad%hostname"}] Inputs: undefined)key",
-              "expects \"%\" to stay in a hostname; the standard canonicalises a hostname as a special URL's host "
-              "(whatwg/urlpattern#269), where \"%\" is a forbidden domain code point"},
+    Exclusion{
+        R"key(Pattern: [{"protocol":"http","port":"80 "}] Inputs: [{"protocol":"http","port":"80"}])key",
+        "expects the port pattern \"80 \" to be dropped as http's default port; the standard drops only a "
+        "port text equal to the default port's digits and canonicalises the port without the protocol, "
+        "so the pattern is \"80\" (whatwg/urlpattern#260)"},
+    Exclusion{
+        R"key(Pattern: ["https://{sub.}?example{.com/}foo"] Inputs: ["https://example.com/foo"])key",
+        "expects the hostname text \"example.com/foo\" to be rejected; the URL parser's hostname state ends "
+        "the host at \"/\", giving \"example.com\", as the entry for \"bad/hostname\" expects"},
+    Exclusion{
+        R"key(Pattern: [{"hostname":"bad%hostname"}] Inputs: undefined)key",
+        "expects \"%\" to stay in a hostname; the standard canonicalises a hostname as a special URL's host "
+        "(whatwg/urlpattern#269), where \"%\" is a forbidden domain code point"},
     Exclusion{R"key(Pattern: [{"hostname":"bad\\\\hostname"}] Inputs: undefined)key",
               "expects \"bad\\hostname\" to be rejected; a special URL's host ends at \"\\\" as at \"/\", "
               "giving \"bad\", as the entry for \"bad/hostname\" expects"},
@@ -157,11 +165,10 @@ bool has_member(element value, std::string_view key) {
 }
 
 UrlPatternInit init_of(element value) {
-    return UrlPatternInit{string_member(value, "protocol"), string_member(value, "username"),
-                          string_member(value, "password"), string_member(value, "hostname"),
-                          string_member(value, "port"),     string_member(value, "pathname"),
-                          string_member(value, "search"),   string_member(value, "hash"),
-                          string_member(value, "baseURL")};
+    return UrlPatternInit{
+        string_member(value, "protocol"), string_member(value, "username"), string_member(value, "password"),
+        string_member(value, "hostname"), string_member(value, "port"),     string_member(value, "pathname"),
+        string_member(value, "search"),   string_member(value, "hash"),     string_member(value, "baseURL")};
 }
 
 UrlPatternOptions options_of(element value) {
@@ -175,7 +182,9 @@ std::string text_of(element value) {
     return value.get(text) == simdjson::SUCCESS ? std::string(text) : std::string();
 }
 
-std::string describe(const std::optional<std::string>& value) { return value ? '"' + *value + '"' : "undefined"; }
+std::string describe(const std::optional<std::string>& value) {
+    return value ? '"' + *value + '"' : "undefined";
+}
 
 std::string describe(const std::map<std::string, std::optional<std::string>>& groups) {
     std::string text = "{";
@@ -244,7 +253,8 @@ private:
         if (args.empty()) return UrlPattern::compile(UrlPatternInit{});
         if (args[0].is_object()) {
             if (args.size() == 1) return UrlPattern::compile(init_of(args[0]));
-            if (args[1].is_object() && args.size() == 2) return UrlPattern::compile(init_of(args[0]), options_of(args[1]));
+            if (args[1].is_object() && args.size() == 2)
+                return UrlPattern::compile(init_of(args[0]), options_of(args[1]));
             return Inexpressible{};
         }
         const std::string input = text_of(args[0]);
@@ -255,7 +265,8 @@ private:
             if (args[2].is_object()) return UrlPattern::compile(input, base, options_of(args[2]));
             return Inexpressible{};
         }
-        if (args[1].is_object() && args.size() == 2) return UrlPattern::compile(input, std::nullopt, options_of(args[1]));
+        if (args[1].is_object() && args.size() == 2)
+            return UrlPattern::compile(input, std::nullopt, options_of(args[1]));
         return Inexpressible{};
     }
 
@@ -305,13 +316,14 @@ private:
 
     void check_components(const UrlPattern& pattern) {
         element expected_obj;
-        const bool has_expected_obj = entry_["expected_obj"].get(expected_obj) == simdjson::SUCCESS &&
-                                      expected_obj.is_object();
+        const bool has_expected_obj =
+            entry_["expected_obj"].get(expected_obj) == simdjson::SUCCESS && expected_obj.is_object();
         element inputs;
         const bool has_inputs = entry_["inputs"].get(inputs) == simdjson::SUCCESS;
         element expected_match;
-        const bool constructor_only = !has_inputs && entry_["expected_match"].get(expected_match) ==
-                                                         simdjson::SUCCESS && expected_match.is_object();
+        const bool constructor_only = !has_inputs &&
+                                      entry_["expected_match"].get(expected_match) == simdjson::SUCCESS &&
+                                      expected_match.is_object();
         constructor_only_ = constructor_only;
         for (std::string_view component : component_names) {
             std::optional<std::string> expected;
@@ -323,14 +335,14 @@ private:
             if (!expected) continue;
             const std::string actual = component_of(pattern, component);
             if (actual != *expected) {
-                fail("compiled pattern property '" + std::string(component) + "' is \"" + actual + "\", expected \"" +
-                     *expected + "\"");
+                fail("compiled pattern property '" + std::string(component) + "' is \"" + actual +
+                     "\", expected \"" + *expected + "\"");
             }
         }
     }
 
-    std::variant<Inexpressible, std::optional<UrlPatternResult>> execute(const UrlPattern& pattern,
-                                                                        const std::vector<element>& args) const {
+    std::variant<Inexpressible, std::optional<UrlPatternResult>> execute(
+        const UrlPattern& pattern, const std::vector<element>& args) const {
         if (args.empty()) return pattern.exec(UrlPatternInit{});
         if (args[0].is_object()) {
             if (args.size() == 1) return pattern.exec(init_of(args[0]));
@@ -395,8 +407,8 @@ private:
             expected_groups["0"] = "";
         }
         if (actual.input != expected_input) {
-            fail("exec() result for " + std::string(component) + ": input \"" + actual.input + "\", expected \"" +
-                 expected_input + "\"");
+            fail("exec() result for " + std::string(component) + ": input \"" + actual.input +
+                 "\", expected \"" + expected_input + "\"");
         }
         if (actual.groups != expected_groups) {
             fail("exec() result for " + std::string(component) + ": groups " + describe(actual.groups) +
@@ -423,7 +435,8 @@ TEST_P(UrlPatternConformance, MatchesTheWebPlatformTestsExpectation) {
     const auto failures = EntryCheck(entry).run();
     if (const Exclusion* excluded = exclusion_for(c.key)) {
         if (failures.empty()) {
-            FAIL() << c.key << "\npasses now although it is excluded (" << excluded->reason << "); drop the exclusion";
+            FAIL() << c.key << "\npasses now although it is excluded (" << excluded->reason
+                   << "); drop the exclusion";
         }
         GTEST_SKIP() << excluded->reason;
     }
@@ -446,7 +459,8 @@ INSTANTIATE_TEST_SUITE_P(Wpt, UrlPatternConformance, testing::ValuesIn(load_case
 TEST(UrlPatternConformanceExclusions, EachNamesAnEntryOfTheData) {
     const auto cases = load_cases();
     for (const Exclusion& exclusion : exclusions) {
-        const bool found = std::any_of(cases.begin(), cases.end(), [&](const WptCase& c) { return c.key == exclusion.key; });
+        const bool found =
+            std::any_of(cases.begin(), cases.end(), [&](const WptCase& c) { return c.key == exclusion.key; });
         EXPECT_TRUE(found) << "no entry has the key " << exclusion.key;
     }
 }

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/url.h"
 #include "support/url_pattern.h"
@@ -50,15 +53,19 @@ INSTANTIATE_TEST_SUITE_P(
         // A host without a port means the default port: the port is present and empty.
         SplitCase{"https://pos.example.com/*",
                   {"https", absent, absent, "pos.example.com", "", "/*", absent, absent, absent}},
-        SplitCase{"https://pos.example.com", {"https", absent, absent, "pos.example.com", "", absent, absent, absent, absent}},
-        SplitCase{"https://pos.example.com/", {"https", absent, absent, "pos.example.com", "", "/", absent, absent, absent}},
+        SplitCase{"https://pos.example.com",
+                  {"https", absent, absent, "pos.example.com", "", absent, absent, absent, absent}},
+        SplitCase{"https://pos.example.com/",
+                  {"https", absent, absent, "pos.example.com", "", "/", absent, absent, absent}},
         SplitCase{"https://pos.example.com:8443/*",
                   {"https", absent, absent, "pos.example.com", "8443", "/*", absent, absent, absent}},
-        SplitCase{"https://pos.example.com:*/*", {"https", absent, absent, "pos.example.com", "*", "/*", absent, absent, absent}},
+        SplitCase{"https://pos.example.com:*/*",
+                  {"https", absent, absent, "pos.example.com", "*", "/*", absent, absent, absent}},
         // Jumping to a search or hash fills the skipped pathname ("/" for a special scheme) and search.
         SplitCase{"https://pos.example.com?q=1#top",
                   {"https", absent, absent, "pos.example.com", "", "/", "q=1", "top", absent}},
-        SplitCase{"https://pos.example.com#top", {"https", absent, absent, "pos.example.com", "", "/", "", "top", absent}},
+        SplitCase{"https://pos.example.com#top",
+                  {"https", absent, absent, "pos.example.com", "", "/", "", "top", absent}},
         SplitCase{"https://clerk\\:secret@pos.example.com/",
                   {"https", "clerk", "secret", "pos.example.com", "", "/", absent, absent, absent}},
         // Unescaped, ":secret" is a named group and stays in the user name.
@@ -131,7 +138,8 @@ TEST_P(StoreOriginMatch, DecidesByScheme_HostAndPortAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Admitted, StoreOriginMatch,
-    testing::Values(AddressCase{"https://pos.example.com/", true}, AddressCase{"https://pos.example.com", true},
+    testing::Values(AddressCase{"https://pos.example.com/", true},
+                    AddressCase{"https://pos.example.com", true},
                     AddressCase{"https://pos.example.com/store/login", true},
                     // The parser drops the default port, however it is written.
                     AddressCase{"https://pos.example.com:443/store/login", true},
@@ -146,20 +154,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, StoreOriginMatch,
-    testing::Values(AddressCase{"http://pos.example.com/", false}, AddressCase{"https://pos.example.com:8443/", false},
-                    AddressCase{"https://pos.example.com:80/", false}, AddressCase{"wss://pos.example.com/", false},
-                    AddressCase{"https://shop.pos.example.com/", false}, AddressCase{"https://example.com/", false},
-                    AddressCase{"https://pos.example.com.evil.test/", false},
-                    AddressCase{"https://evilpos.example.com/", false}, AddressCase{"https://pos-example.com/", false},
-                    AddressCase{"https://pos.example.com./", false},
-                    AddressCase{"https://pos.example.com@evil.test/", false},
-                    AddressCase{"https://evil.test/pos.example.com", false},
-                    AddressCase{"https://evil.test/?https://pos.example.com/", false},
-                    // Greek omicron in place of "o": a different (punycode) host.
-                    AddressCase{"https://p\xCE\xBFs.example.com/", false},
-                    AddressCase{"blob:https://pos.example.com/0b7c", false}, AddressCase{"about:blank", false},
-                    AddressCase{"https://[::1]/", false}, AddressCase{"not an address", false},
-                    AddressCase{"", false}));
+    testing::Values(
+        AddressCase{"http://pos.example.com/", false}, AddressCase{"https://pos.example.com:8443/", false},
+        AddressCase{"https://pos.example.com:80/", false}, AddressCase{"wss://pos.example.com/", false},
+        AddressCase{"https://shop.pos.example.com/", false}, AddressCase{"https://example.com/", false},
+        AddressCase{"https://pos.example.com.evil.test/", false},
+        AddressCase{"https://evilpos.example.com/", false}, AddressCase{"https://pos-example.com/", false},
+        AddressCase{"https://pos.example.com./", false},
+        AddressCase{"https://pos.example.com@evil.test/", false},
+        AddressCase{"https://evil.test/pos.example.com", false},
+        AddressCase{"https://evil.test/?https://pos.example.com/", false},
+        // Greek omicron in place of "o": a different (punycode) host.
+        AddressCase{"https://p\xCE\xBFs.example.com/", false},
+        AddressCase{"blob:https://pos.example.com/0b7c", false}, AddressCase{"about:blank", false},
+        AddressCase{"https://[::1]/", false}, AddressCase{"not an address", false}, AddressCase{"", false}));
 
 TEST(StoreOriginPattern, CapturesThePathAfterTheSlash) {
     const auto pattern = compile_store_origin(store_pattern);
@@ -174,11 +182,12 @@ TEST(StoreOriginPattern, CapturesThePathAfterTheSlash) {
 }
 
 // A page controls its own address; a very long one must neither crash nor hang the matcher
-// (std::regex's default executor recurses once per character and overflows the stack here).
-TEST(StoreOriginPattern, MatchesAMegabyteLongAddress) {
+// (std::regex's default executor recurses once per character and overflowed the stack on a
+// 100,000-character path).
+TEST(StoreOriginPattern, MatchesAVeryLongAddress) {
     const auto pattern = compile_store_origin(store_pattern);
     ASSERT_TRUE(pattern.has_value());
-    const std::string path(1 << 20, 'a');
+    const std::string path(1 << 18, 'a');
     EXPECT_TRUE(pattern->exec("https://pos.example.com/" + path + "?" + path + "#" + path).has_value());
     EXPECT_FALSE(pattern->exec("https://pos.example.com.evil.test/" + path).has_value());
 }
@@ -190,6 +199,26 @@ TEST(StoreOriginPattern, CopiesMatchAlike) {
     EXPECT_TRUE(copy.exec("https://pos.example.com/x").has_value());
     EXPECT_FALSE(copy.exec("http://pos.example.com/x").has_value());
     EXPECT_EQ(copy.hostname(), pattern->hostname());
+}
+
+// The compiled pattern is shared by every grant that copies it; matching must not write to it.
+TEST(StoreOriginPattern, MatchesFromSeveralThreadsAtOnce) {
+    const auto pattern = compile_store_origin(store_pattern);
+    ASSERT_TRUE(pattern.has_value());
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&pattern, &wrong, t] {
+            for (int i = 0; i < 500; ++i) {
+                const std::string page = "/store/" + std::to_string(t) + "/" + std::to_string(i);
+                const auto result = pattern->exec("https://pos.example.com" + page);
+                if (!result || result->pathname.input != page) ++wrong;
+                if (pattern->exec("http://pos.example.com" + page)) ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

@@ -80,21 +80,22 @@ using Groups = std::map<std::string, std::optional<std::string>>;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CustomGroups,
-    testing::Values(GroupCase{path("/orders/:id(\\d+)"), {}, "/orders/42", Groups{{"id", "42"}}},
-                    GroupCase{path("/orders/:id(\\d+)"), {}, "/orders/4x", std::nullopt},
-                    GroupCase{path("/:kind(receipt|label)/*"), {}, "/label/7", Groups{{"kind", "label"}, {"0", "7"}}},
-                    GroupCase{path("/:kind(receipt|label)/*"), {}, "/invoice/7", std::nullopt},
-                    GroupCase{path("/((?!admin)[a-z]+)"), {}, "/store", Groups{{"0", "store"}}},
-                    GroupCase{path("/((?!admin)[a-z]+)"), {}, "/admin", std::nullopt},
-                    GroupCase{path("/(\\d{2,3})"), {}, "/1234", std::nullopt},
-                    GroupCase{path("/([^\\/]+)/:rest*"), {}, "/a/b/c", Groups{{"0", "a"}, {"rest", "b/c"}}},
-                    // Case is ignored in the path only when asked.
-                    GroupCase{path("/Store/:page([a-z]+)"), {}, "/store/LOGIN", std::nullopt},
-                    GroupCase{path("/Store/:page([a-z]+)"), {.ignore_case = true}, "/store/LOGIN",
-                              Groups{{"page", "LOGIN"}}},
-                    // An optional group that can match nothing did not take part when it did.
-                    GroupCase{path("*(.*)?"), {}, "/x", Groups{{"0", "/x"}, {"1", std::nullopt}}},
-                    GroupCase{path("/:a?/:b?"), {}, "/x", Groups{{"a", "x"}, {"b", std::nullopt}}}));
+    testing::Values(
+        GroupCase{path("/orders/:id(\\d+)"), {}, "/orders/42", Groups{{"id", "42"}}},
+        GroupCase{path("/orders/:id(\\d+)"), {}, "/orders/4x", std::nullopt},
+        GroupCase{path("/:kind(receipt|label)/*"), {}, "/label/7", Groups{{"kind", "label"}, {"0", "7"}}},
+        GroupCase{path("/:kind(receipt|label)/*"), {}, "/invoice/7", std::nullopt},
+        GroupCase{path("/((?!admin)[a-z]+)"), {}, "/store", Groups{{"0", "store"}}},
+        GroupCase{path("/((?!admin)[a-z]+)"), {}, "/admin", std::nullopt},
+        GroupCase{path("/(\\d{2,3})"), {}, "/1234", std::nullopt},
+        GroupCase{path("/([^\\/]+)/:rest*"), {}, "/a/b/c", Groups{{"0", "a"}, {"rest", "b/c"}}},
+        // Case is ignored in the path only when asked.
+        GroupCase{path("/Store/:page([a-z]+)"), {}, "/store/LOGIN", std::nullopt},
+        GroupCase{
+            path("/Store/:page([a-z]+)"), {.ignore_case = true}, "/store/LOGIN", Groups{{"page", "LOGIN"}}},
+        // An optional group that can match nothing did not take part when it did.
+        GroupCase{path("*(.*)?"), {}, "/x", Groups{{"0", "/x"}, {"1", std::nullopt}}},
+        GroupCase{path("/:a?/:b?"), {}, "/x", Groups{{"a", "x"}, {"b", std::nullopt}}}));
 
 // Ill-formed UTF-8 is read as U+FFFD, as a browser's USVString conversion would, then encoded.
 TEST(UrlPatternText, IllFormedUtf8BecomesTheReplacementCharacter) {
