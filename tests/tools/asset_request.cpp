@@ -11,41 +11,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/app_context.h"
 #include "context/asset_protocol.h"
+#include "support/json_writer.h"
 
 namespace {
-
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
 
 std::string base64(const std::vector<std::uint8_t>& bytes) {
     const std::unique_ptr<gchar, decltype(&g_free)> encoded(g_base64_encode(bytes.data(), bytes.size()),
@@ -71,11 +43,12 @@ int main(int argc, char** argv) {
         std::string headers;
         for (const auto& [name, value] : response.headers) {
             if (!headers.empty()) headers += ',';
-            headers += fmt::format("[{},{}]", json_string(name), json_string(value));
+            headers +=
+                fmt::format("[{},{}]", pos::support::json_string(name), pos::support::json_string(value));
         }
-        std::printf("%s\n", fmt::format(R"({{"status":{},"headers":[{}],"body_base64":"{}"}})",
-                                        response.status, headers, base64(response.body))
-                                .c_str());
+        fmt::print(R"({{"status":{},"headers":[{}],"body_base64":"{}"}})"
+                   "\n",
+                   response.status, headers, base64(response.body));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "asset-request: %s\n", error.what());
         return 1;

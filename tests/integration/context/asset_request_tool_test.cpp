@@ -1,11 +1,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <simdjson.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -14,45 +10,14 @@
 
 #include "context/build_settings.h"
 #include "fixtures/fallback_page.h"
-
-extern char** environ;
+#include "fixtures/run_tool.h"
 
 namespace pos::context {
 namespace {
 
-struct ToolRun {
-    int exit_code = -1;
-    std::string output;
-};
-
-// Runs the tool with these arguments (no shell in between) and collects its standard output.
-ToolRun run_tool(const std::vector<std::string>& args) {
-    const std::string program = std::string(TOOLS_DIR) + "/asset-request";
-    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    std::array<int, 2> pipe_ends{};
-    if (pipe(pipe_ends.data()) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_ends[1]);
-
-    ToolRun run;
-    std::array<char, 4096> buffer;
-    for (ssize_t n; (n = read(pipe_ends[0], buffer.data(), buffer.size())) > 0;)
-        run.output.append(buffer.data(), n);
-    close(pipe_ends[0]);
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+testing::ToolRun run_asset_request(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), TOOLS_DIR "/asset-request");
+    return testing::run_tool(arguments, {});
 }
 
 std::string base64_decode(std::string_view text) {
@@ -74,7 +39,7 @@ void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.method << " " << 
 class AssetRequestTool : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(AssetRequestTool, PrintsTheAnswerAsOneJsonLine) {
-    const ToolRun run = run_tool({GetParam().method, GetParam().address});
+    const testing::ToolRun run = run_asset_request({GetParam().method, GetParam().address});
     ASSERT_EQ(run.exit_code, 0);
     ASSERT_TRUE(run.output.ends_with("\n"));
     EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line";
@@ -100,9 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(AssetRequestToolTest, RefusesAWrongNumberOfArguments) {
-    const ToolRun run = run_tool({"GET"});
+    const testing::ToolRun run = run_asset_request({"GET"});
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_TRUE(run.output.empty());
+    EXPECT_EQ(run.output, "usage: asset-request METHOD ADDRESS\n");
 }
 
 }  // namespace

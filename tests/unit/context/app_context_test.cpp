@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "context/build_settings.h"
@@ -97,6 +99,15 @@ TEST(AppContextTest, CarriesTheIconTheAssetsAndNothingElse) {
     EXPECT_EQ(std::string(page->begin(), page->end()), testing::fallback_page());
     EXPECT_FALSE(context.platform_icon.has_value());
     EXPECT_FALSE(context.plugin_page_scripts.has_value());
+}
+
+// Start-up builds the context on a thread of its own, never the GUI thread, and without a display.
+TEST(AppContextTest, IsBuiltOnAThreadOfItsOwn) {
+    std::optional<AppContext> built;
+    std::thread([&built] { built.emplace(build_generated_context(built_in_asset_table())); }).join();
+    ASSERT_TRUE(built.has_value());
+    EXPECT_TRUE(built->default_window_icon.has_value());
+    EXPECT_TRUE(built->assets->get_asset("/index.html").has_value());
 }
 
 TEST(AppContextTest, IsBuiltWithoutADefaultIconWhenTheProgramHasNone) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "context/build_settings.h"
@@ -86,6 +87,28 @@ TEST(ServeAssetRequestTest, AllowsTheWindowOriginItIsGiven) {
         AssetRequest{.method = "GET", .address = asset_address("/"), .headers = {}, .body = {}});
     EXPECT_EQ(response.headers.front(), (std::pair<std::string, std::string>{"Access-Control-Allow-Origin",
                                                                              "https://other.test:8443"}));
+}
+
+// Requests are answered on several worker threads at once; each decodes on its own.
+TEST(ServeAssetRequestTest, AnswersConcurrentRequestsAlike) {
+    const auto assets = make_embedded_assets(built_in_asset_table());
+    std::vector<AssetResponse> responses(8);
+    std::vector<std::thread> workers;
+    for (AssetResponse& response : responses) {
+        workers.emplace_back([&assets, &response] {
+            for (int i = 0; i < 50; ++i) {
+                response = serve_asset_request(
+                    *assets, WINDOW_ORIGIN,
+                    AssetRequest{.method = "GET", .address = asset_address("/"), .headers = {}, .body = {}});
+                if (response.status != 200) return;
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    for (const AssetResponse& response : responses) {
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(text(response.body), testing::fallback_page());
+    }
 }
 
 struct MissingCase {
