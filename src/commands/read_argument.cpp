@@ -188,7 +188,7 @@ struct ArgumentLookup {
 
     // At most what the body could hold: every element takes two characters or more.
     static std::size_t payload_reserve(const CallArguments& arguments) {
-        return std::min(MAX_PAYLOAD_RESERVE, arguments.body_.size() / 2 + 1);
+        return std::min(kPayloadReserveLimit, arguments.body_.size() / 2 + 1);
     }
 
     // The body's text from where `json` starts to the end of the body.

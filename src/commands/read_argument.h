@@ -14,7 +14,9 @@
 namespace pos::commands {
 
 // The argument body of one call, ready to be read by key. A JSON body is indexed once here, however
-// many arguments are then read from it. It refers to the request, which must outlive it.
+// many arguments are then read from it. The index belongs to the call alone: the memory it takes for
+// a large body (about four bytes for each number in it) goes back when the call is done, rather than
+// staying with the process. It refers to the request, which must outlive it.
 class CallArguments {
 public:
     explicit CallArguments(const CommandRequest& request);
@@ -53,6 +55,6 @@ ArgumentResult<T> read_argument(std::string_view command, std::string_view key, 
 
 // A byte string's buffer is reserved ahead for at most this many bytes and grows beyond that as
 // the elements arrive, so a short body cannot make the reader claim a large buffer.
-inline constexpr std::size_t MAX_PAYLOAD_RESERVE = 1'048'576;
+inline constexpr std::size_t kPayloadReserveLimit = 1'048'576;
 
 }  // namespace pos::commands

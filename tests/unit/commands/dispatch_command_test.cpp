@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PrintTcpRawPorts,
 
 // The reserve ahead is capped, so a payload larger than the cap must still arrive whole.
 TEST(DispatchCommand, PayloadBeyondTheReserveArrivesWhole) {
-    constexpr std::size_t size = 3 * MAX_PAYLOAD_RESERVE + 17;
+    constexpr std::size_t size = 3 * kPayloadReserveLimit + 17;
     Payload expected(size);
     std::string body = R"({"printerName":"K","data":[)";
     for (std::size_t i = 0; i < size; ++i) {
@@ -323,6 +323,17 @@ TEST(DispatchCommand, PayloadBeyondTheReserveArrivesWhole) {
     EXPECT_EQ(dispatch_own(commands, "print_raw", json_body(body)), succeeded("null"));
     ASSERT_EQ(commands.print_raw_calls.size(), 1u);
     EXPECT_TRUE(commands.print_raw_calls[0].payload == expected);
+}
+
+// However large the body around it, a short array never gets more than the capped reserve.
+TEST(DispatchCommand, ReserveAheadIsCapped) {
+    const std::string body = R"({"note":")" + std::string(8 * kPayloadReserveLimit, 'x') +
+                             R"(","printerName":"K","data":[1,2,3]})";
+    FakeCommands commands;
+    EXPECT_EQ(dispatch_own(commands, "print_raw", json_body(body)), succeeded("null"));
+    ASSERT_EQ(commands.print_raw_calls.size(), 1u);
+    EXPECT_EQ(commands.print_raw_calls[0].payload, (Payload{1, 2, 3}));
+    EXPECT_LE(commands.print_raw_calls[0].payload.capacity(), kPayloadReserveLimit);
 }
 
 // ---------------------------------------------------------------------------------------------
