@@ -1,5 +1,5 @@
-// Decides one command call against the access-control tables of the program's real context and prints the
-// decision as one JSON line:
+// Decides one command call against the access-control tables of the program's real context and
+// prints the decision as one JSON line:
 //   admit-call COMMAND WINDOW_LABEL WEBVIEW_LABEL CALLING_ADDRESS
 //   {"admitted":true,"grants":["local"|"remote",...]}  or  {"refused":"<text>"}
 #include <fmt/format.h>
@@ -7,61 +7,26 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/app_context.h"
 #include "context/build_settings.h"
 #include "context/call_admission.h"
 #include "context/embedded_asset_table.h"
+#include "support/json_writer.h"
 #include "support/url.h"
 
 namespace {
 
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + '"';
-}
-
 std::string decision_json(const pos::context::AdmissionDecision& decision) {
     if (!decision) {
-        return fmt::format("{{\"refused\":{}}}", json_string(decision.error().message));
+        return fmt::format("{{\"refused\":{}}}", pos::support::json_string(decision.error().message));
     }
-    std::string grants;
+    std::vector<std::string> grants;
     for (const auto& grant : decision->value_or(std::vector<pos::context::CommandGrant>{})) {
-        grants +=
-            fmt::format("{}\"{}\"", grants.empty() ? "" : ",", grant.origin.is_local() ? "local" : "remote");
+        grants.emplace_back(grant.origin.is_local() ? "local" : "remote");
     }
-    return fmt::format("{{\"admitted\":true,\"grants\":[{}]}}", grants);
+    return fmt::format("{{\"admitted\":true,\"grants\":{}}}", pos::support::json_string_array(grants));
 }
 
 }  // namespace
