@@ -54,8 +54,7 @@ struct CommandRequest {
     CallHeaders headers;
 };
 
-// The grants that admitted a call; absent when admission did not record any.
-using MatchedGrants = std::optional<std::vector<context::CommandGrant>>;
+using context::MatchedGrants;
 
 // One call of the page. Whoever handles it takes it over whole: it either answers it through the
 // responder or drops it unanswered.

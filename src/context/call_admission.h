@@ -28,10 +28,6 @@ struct CallContext {
     bool is_local() const { return std::holds_alternative<Local>(value); }
 };
 
-// The grants that admitted a call, in table order; nothing when none matched. A remote grant
-// shares its compiled pattern with the table.
-using MatchedGrants = std::optional<std::vector<CommandGrant>>;
-
 // Why a call was refused: the text the page's call is rejected with.
 struct CallRefusal {
     std::string message;

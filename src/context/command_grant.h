@@ -34,4 +34,8 @@ struct CommandGrant {
     std::optional<std::uint64_t> scope_id;
 };
 
+// The grants that admitted a call, in table order; nothing when none matched. A remote grant
+// shares its compiled pattern with the table.
+using MatchedGrants = std::optional<std::vector<CommandGrant>>;
+
 }  // namespace pos::context
