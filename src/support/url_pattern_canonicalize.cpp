@@ -66,10 +66,19 @@ Canonical canonicalize_password(std::string_view value) {
 
 Canonical canonicalize_hostname(std::string_view value) {
     if (value.empty()) return std::string();
+    // A hostname pattern is not tied to a scheme, so the host is first read the way a URL without a
+    // scheme reads it: only "/", "?" and "#" end it ("\" is no delimiter there) and only the
+    // forbidden host code points are refused. That reading alone decides what is an error.
+    Url schemeless;
+    if (!schemeless.parse_with_state_override(value, Url::State::hostname)) return rejected("hostname", value);
+    // Web addresses are what patterns are almost always matched against (the same default the
+    // standard takes for a pathname without a protocol), so a host that is also a valid domain or
+    // IPv4 address takes that form: IDNA, lower case, normalised numbers. One that is not, such as
+    // a text with "%", stays as the schemeless reading wrote it.
     auto url = dummy_url();
     if (!url) return std::unexpected(url.error());
-    if (!url->parse_with_state_override(value, Url::State::hostname)) return rejected("hostname", value);
-    return url->hostname();
+    if (url->parse_with_state_override(value, Url::State::hostname)) return url->hostname();
+    return schemeless.hostname();
 }
 
 Canonical canonicalize_ipv6_hostname(std::string_view value) {

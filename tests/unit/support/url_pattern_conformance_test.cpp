@@ -79,13 +79,6 @@ const std::array exclusions{
         R"key(Pattern: ["https://{sub.}?example{.com/}foo"] Inputs: ["https://example.com/foo"])key",
         "expects the hostname text \"example.com/foo\" to be rejected; the URL parser's hostname state ends "
         "the host at \"/\", giving \"example.com\", as the entry for \"bad/hostname\" expects"},
-    Exclusion{
-        R"key(Pattern: [{"hostname":"bad%hostname"}] Inputs: undefined)key",
-        "expects \"%\" to stay in a hostname; the standard canonicalises a hostname as a special URL's host "
-        "(whatwg/urlpattern#269), where \"%\" is a forbidden domain code point"},
-    Exclusion{R"key(Pattern: [{"hostname":"bad\\\\hostname"}] Inputs: undefined)key",
-              "expects \"bad\\hostname\" to be rejected; a special URL's host ends at \"\\\" as at \"/\", "
-              "giving \"bad\", as the entry for \"bad/hostname\" expects"},
 };
 
 const Exclusion* exclusion_for(std::string_view key) {

@@ -97,6 +97,40 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{path("*(.*)?"), {}, "/x", Groups{{"0", "/x"}, {"1", std::nullopt}}},
         GroupCase{path("/:a?/:b?"), {}, "/x", Groups{{"a", "x"}, {"b", std::nullopt}}}));
 
+struct HostnameCase {
+    std::string hostname;
+    std::optional<std::string> pattern;  // nullopt: the pattern does not compile
+};
+
+void PrintTo(const HostnameCase& c, std::ostream* out) { *out << c.hostname; }
+
+class HostnamePattern : public testing::TestWithParam<HostnameCase> {};
+
+// Errors follow a host without a scheme; a host that is also a valid domain takes its web form.
+TEST_P(HostnamePattern, CompilesToTheCanonicalHost) {
+    const auto& [hostname, expected] = GetParam();
+    const auto compiled = UrlPattern::compile(UrlPatternInit{.hostname = hostname});
+    if (!expected) {
+        EXPECT_FALSE(compiled.has_value()) << compiled->hostname();
+        return;
+    }
+    ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
+    EXPECT_EQ(compiled->hostname(), *expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostnamePattern,
+                         testing::Values(HostnameCase{"POS.Example.COM", "pos.example.com"},
+                                         HostnameCase{"caf\xC3\xA9.com", "xn--caf-dma.com"},
+                                         HostnameCase{"0x7f.1", "127.0.0.1"},
+                                         HostnameCase{"a%b.com", "a%b.com"},
+                                         HostnameCase{"a%2fb.com", "a%2fb.com"},
+                                         HostnameCase{"pos.example.com/till", "pos.example.com"},
+                                         HostnameCase{"pos.example.com#x", "pos.example.com"},
+                                         HostnameCase{"pos\\\\example.com", std::nullopt},
+                                         HostnameCase{"pos example.com", std::nullopt},
+                                         HostnameCase{"pos|example.com", std::nullopt},
+                                         HostnameCase{"pos^example.com", std::nullopt}));
+
 // Ill-formed UTF-8 is read as U+FFFD, as a browser's USVString conversion would, then encoded.
 TEST(UrlPatternText, IllFormedUtf8BecomesTheReplacementCharacter) {
     const auto pattern = UrlPattern::compile("https://pos.example.com/caf\xC3/*");
