@@ -89,10 +89,17 @@ std::expected<Components, UrlPatternError> create_from_init(const UrlPatternInit
                                           : urlpattern::canonicalize_hostname,
                                       urlpattern::hostname_options());
     if (!hostname) return std::unexpected(hostname.error());
-    auto port = compile_component(
-        "port", *p.port, [](std::string_view value) { return urlpattern::canonicalize_port(value); },
-        urlpattern::default_options());
+    const auto encode_port = [](std::string_view value) { return urlpattern::canonicalize_port(value); };
+    auto port = compile_component("port", *p.port, encode_port, urlpattern::default_options());
     if (!port) return std::unexpected(port.error());
+    // The URL parser reads a port given on its own up to its first non-digit, so "80 " is port 80.
+    // Only once canonicalised does such a text show that it names the default port, which a URL
+    // always writes as no port. A pattern with more than one part ("80{20}?") never compares equal
+    // here, so a fixed piece of a longer port is left alone.
+    if (is_default_port(*p.protocol, port->pattern_string())) {
+        port = compile_component("port", "", encode_port, urlpattern::default_options());
+        if (!port) return std::unexpected(port.error());
+    }
 
     PatternOptions compile_options = urlpattern::default_options();
     compile_options.ignore_case = options.ignore_case;

@@ -71,11 +71,6 @@ const std::array exclusions{
     Exclusion{R"key(Pattern: [{"pathname":"/([\\d&&[0-1]])"}] Inputs: [{"pathname":"/0"}])key", set_notation},
     Exclusion{R"key(Pattern: [{"pathname":"/([\\d&&[0-1]])"}] Inputs: [{"pathname":"/3"}])key", set_notation},
     Exclusion{
-        R"key(Pattern: [{"protocol":"http","port":"80 "}] Inputs: [{"protocol":"http","port":"80"}])key",
-        "expects the port pattern \"80 \" to be dropped as http's default port; the standard drops only a "
-        "port text equal to the default port's digits and canonicalises the port without the protocol, "
-        "so the pattern is \"80\" (whatwg/urlpattern#260)"},
-    Exclusion{
         R"key(Pattern: ["https://{sub.}?example{.com/}foo"] Inputs: ["https://example.com/foo"])key",
         "expects the hostname text \"example.com/foo\" to be rejected; the URL parser's hostname state ends "
         "the host at \"/\", giving \"example.com\", as the entry for \"bad/hostname\" expects"},

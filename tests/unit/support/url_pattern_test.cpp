@@ -131,6 +131,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostnamePattern,
                                          HostnameCase{"pos|example.com", std::nullopt},
                                          HostnameCase{"pos^example.com", std::nullopt}));
 
+struct PortCase {
+    std::optional<std::string> protocol;
+    std::string port;
+    std::string pattern;
+};
+
+void PrintTo(const PortCase& c, std::ostream* out) { *out << c.protocol.value_or("(none)") << " " << c.port; }
+
+class PortPattern : public testing::TestWithParam<PortCase> {};
+
+// A port that canonicalises to the protocol's default port is written as no port, as a URL writes it.
+TEST_P(PortPattern, DropsOnlyAWholeDefaultPort) {
+    const auto& [protocol, port, expected] = GetParam();
+    const auto compiled = UrlPattern::compile(UrlPatternInit{.protocol = protocol, .port = port});
+    ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
+    EXPECT_EQ(compiled->port(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PortPattern,
+                         testing::Values(PortCase{"http", "80 ", ""}, PortCase{"https", "443", ""},
+                                         PortCase{"http", "080", ""}, PortCase{"ftp", "21", ""},
+                                         PortCase{"https", "8443", "8443"}, PortCase{"http", "443", "443"},
+                                         PortCase{"http", "80{20}?", "80{20}?"},
+                                         PortCase{"https", "(443)", "(443)"},
+                                         PortCase{std::nullopt, "80 ", "80"},
+                                         PortCase{"http{s}?", "80", "80"}, PortCase{"foo", "80", "80"}));
+
 // Ill-formed UTF-8 is read as U+FFFD, as a browser's USVString conversion would, then encoded.
 TEST(UrlPatternText, IllFormedUtf8BecomesTheReplacementCharacter) {
     const auto pattern = UrlPattern::compile("https://pos.example.com/caf\xC3/*");
