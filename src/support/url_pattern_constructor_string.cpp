@@ -66,6 +66,12 @@ public:
             if (group_depth_ > 0) {
                 if (is_group_close()) {
                     --group_depth_;
+                } else if (ends_host_or_port_inside_group()) {
+                    // Skipping it would leave the rest of the URL in the host, where the URL parser
+                    // would quietly cut it off ("https://example.c{om/fo}o").
+                    return std::unexpected(UrlPatternError{
+                        "a \"{...}\" group in the hostname or port holds the start of the pathname, search "
+                        "or hash"});
                 } else {
                     token_index_ += token_increment_;
                     continue;
@@ -239,6 +245,10 @@ private:
     bool is_identity_terminator() const { return is_non_special_pattern_char(token_index_, "@"); }
     bool is_password_prefix() const { return is_non_special_pattern_char(token_index_, ":"); }
     bool is_port_prefix() const { return is_non_special_pattern_char(token_index_, ":"); }
+    bool ends_host_or_port_inside_group() const {
+        if (state_ != State::hostname && state_ != State::port) return false;
+        return is_pathname_start() || is_search_prefix() || is_hash_prefix();
+    }
     bool is_pathname_start() const { return is_non_special_pattern_char(token_index_, "/"); }
     bool is_hash_prefix() const { return is_non_special_pattern_char(token_index_, "#"); }
     bool is_ipv6_open() const { return is_non_special_pattern_char(token_index_, "["); }

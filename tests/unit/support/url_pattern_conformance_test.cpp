@@ -53,9 +53,7 @@ using simdjson::dom::element_type;
 using simdjson::dom::object;
 
 // Entries this implementation does not pass, keyed by their pattern and inputs as the harness
-// names them. The first group needs regular-expression features std::regex lacks; the second
-// expects what the WHATWG URL Pattern Standard, run through the WHATWG URL parser, does not give
-// (those expectations contradict the standard's algorithms or other entries of the same data).
+// names them. Each needs regular-expression features std::regex lacks.
 struct Exclusion {
     std::string_view key;
     std::string_view reason;
@@ -70,10 +68,6 @@ const std::array exclusions{
     Exclusion{R"key(Pattern: [{"pathname":"/([[a-z]--a])"}] Inputs: [{"pathname":"/z"}])key", set_notation},
     Exclusion{R"key(Pattern: [{"pathname":"/([\\d&&[0-1]])"}] Inputs: [{"pathname":"/0"}])key", set_notation},
     Exclusion{R"key(Pattern: [{"pathname":"/([\\d&&[0-1]])"}] Inputs: [{"pathname":"/3"}])key", set_notation},
-    Exclusion{
-        R"key(Pattern: ["https://{sub.}?example{.com/}foo"] Inputs: ["https://example.com/foo"])key",
-        "expects the hostname text \"example.com/foo\" to be rejected; the URL parser's hostname state ends "
-        "the host at \"/\", giving \"example.com\", as the entry for \"bad/hostname\" expects"},
 };
 
 const Exclusion* exclusion_for(std::string_view key) {

@@ -44,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"https://pos.example.com/(\\m)", std::nullopt, "not a known escape"},
                     ErrorCase{"https://pos example.com/", std::nullopt, "hostname"},
                     ErrorCase{"https://pos.example.com:99999/", std::nullopt, "port"},
-                    ErrorCase{"ht tp://pos.example.com/", std::nullopt, "protocol"}));
+                    ErrorCase{"ht tp://pos.example.com/", std::nullopt, "protocol"},
+                    ErrorCase{"https://pos.example.c{om/ti}ll", std::nullopt, "group"},
+                    ErrorCase{"https://{pos.}?example{.com#}x", std::nullopt, "group"},
+                    ErrorCase{"https://pos.example.com:8{0/}", std::nullopt, "group"}));
 
 struct GroupCase {
     UrlPatternInit pattern;
