@@ -112,7 +112,9 @@ class HostnamePattern : public testing::TestWithParam<HostnameCase> {};
 // Errors follow a host without a scheme; a host that is also a valid domain takes its web form.
 TEST_P(HostnamePattern, CompilesToTheCanonicalHost) {
     const auto& [hostname, expected] = GetParam();
-    const auto compiled = UrlPattern::compile(UrlPatternInit{.hostname = hostname});
+    UrlPatternInit init;
+    init.hostname = hostname;
+    const auto compiled = UrlPattern::compile(init);
     if (!expected) {
         EXPECT_FALSE(compiled.has_value()) << compiled->hostname();
         return;
@@ -147,7 +149,10 @@ class PortPattern : public testing::TestWithParam<PortCase> {};
 // A port that canonicalises to the protocol's default port is written as no port, as a URL writes it.
 TEST_P(PortPattern, DropsOnlyAWholeDefaultPort) {
     const auto& [protocol, port, expected] = GetParam();
-    const auto compiled = UrlPattern::compile(UrlPatternInit{.protocol = protocol, .port = port});
+    UrlPatternInit init;
+    init.protocol = protocol;
+    init.port = port;
+    const auto compiled = UrlPattern::compile(init);
     ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
     EXPECT_EQ(compiled->port(), expected);
 }
