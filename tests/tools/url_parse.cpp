@@ -9,28 +9,10 @@
 #include <string_view>
 #include <utility>
 
-#include <fmt/format.h>
-
+#include "support/json_writer.h"
 #include "support/url.h"
 
 namespace {
-
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (byte < 0x20 || byte == 0x7F) {
-            out += fmt::format("\\u{:04x}", byte);
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
-    return out;
-}
 
 std::string json_line(const pos::support::Url& url) {
     const std::pair<std::string_view, std::string> members[] = {
@@ -42,7 +24,7 @@ std::string json_line(const pos::support::Url& url) {
     std::string out = "{";
     for (const auto& [name, value] : members) {
         if (out.size() > 1) out.push_back(',');
-        out += json_string(name) + ":" + json_string(value);
+        out += pos::support::json_string(name) + ":" + pos::support::json_string(value);
     }
     out.push_back('}');
     return out;
