@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <ostream>
 #include <string>
 
 #include "fixtures/temp_dir.h"
@@ -22,6 +23,8 @@ struct ToolCase {
     std::string output;
     // Something the standard error must hold; empty: standard error must be empty.
     const char* error_part;
+
+    friend void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.label; }
 };
 
 std::string read_file(const std::filesystem::path& path) {
