@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pos::shell {
+
+// The script world, invisible to the page, in which the bridge's relay runs: it receives the
+// text that the page hands to `ipc.postMessage` and posts it, with its own document's address, to
+// the message handler of this name (registered in that world only).
+inline constexpr std::string_view BRIDGE_SCRIPT_WORLD = "quorel-bridge";
+inline constexpr std::string_view BRIDGE_MESSAGE_HANDLER = "quorelBridge";
+
+// The scripts that every document of the web view gets at its start, in every frame.
+struct PageScripts {
+    // In the page's own world, in this order: the flag script, the call script (with the call
+    // key), the labels script, the main script, then the path, event and window plug-in scripts.
+    std::vector<std::string> page_world;
+    // In BRIDGE_SCRIPT_WORLD: the relay, which posts {text, address} objects to the handler.
+    std::string relay;
+};
+
+PageScripts render_page_scripts(std::string_view call_key, std::string_view window_label,
+                                std::string_view webview_label);
+
+}  // namespace pos::shell
