@@ -8,14 +8,16 @@ namespace pos::shell {
 
 // The script world, invisible to the page, in which the bridge's relay runs: it receives the
 // text that the page hands to `ipc.postMessage` and posts it, with its own document's address, to
-// the message handler of this name (registered in that world only).
+// the message handler of this name (registered in that world only, with replies: the relay hands
+// the reply, a text, back to the page's bridge).
 inline constexpr std::string_view BRIDGE_SCRIPT_WORLD = "quorel-bridge";
 inline constexpr std::string_view BRIDGE_MESSAGE_HANDLER = "quorelBridge";
 
 // The scripts that every document of the web view gets at its start, in every frame.
 struct PageScripts {
     // In the page's own world, in this order: the flag script, the call script (with the call
-    // key), the labels script, the main script, then the path, event and window plug-in scripts.
+    // key; it also defines the global `ipc`), the labels script, the main script, then the path,
+    // event and window plug-in scripts, each in a function scope of its own.
     std::vector<std::string> page_world;
     // In BRIDGE_SCRIPT_WORLD: the relay, which posts {text, address} objects to the handler.
     std::string relay;
