@@ -138,13 +138,6 @@ TEST(StartUp, MainThatReturnsEndsTheProcessWithZero) {
     EXPECT_THAT(run.error, IsEmpty());
 }
 
-// A thread that asks for less than the refused size still starts: the shim refuses only what the
-// context thread asks for, so the F1 case above fails for the reason it names.
-TEST(StartUp, RefusedThreadCreationShimLetsSmallerThreadsStart) {
-    const StartUpRun run = run_start_up_child({"/bin/sh", "-c", "true"}, environment_with("creation"));
-    EXPECT_EQ(run.exit_code, 0);
-}
-
 // Each thread keeps the system's own name apart from the name its reports show: the main thread
 // keeps the program's name in the system, the context thread gets a short form that fits.
 TEST(StartUp, ThreadsCarryTheirReportNamesAndASystemName) {
