@@ -14,6 +14,8 @@ packages=(
   cups cups-daemon cups-client cups-bsd
   # the tests that drive the real window
   xvfb xauth xdotool imagemagick
+  # the end-to-end tests' HTTPS stand-in of the store, its throwaway CA, and their X helpers
+  libsoup-3.0-dev openssl ca-certificates libx11-dev libxtst-dev openbox x11-utils
 )
 
 missing=()

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "e2e/support/sandbox.h"
+#include "e2e/support/shell_run.h"
+#include "e2e/support/stand_in_page.h"
+#include "e2e/support/store_stand_in.h"
+#include "e2e/support/x_session.h"
+#include "e2e/support/xvfb_server.h"
+
+namespace pos::e2e {
+
+using namespace std::chrono_literals;
+
+// Generous: ctest runs eight of these side by side, each with its own X server and web engine.
+inline constexpr auto WINDOW_TIMEOUT = 60s;
+
+inline constexpr std::string_view PRODUCT_TITLE = "Quorel POS Zozir";
+inline constexpr std::string_view START_PATH = "/store/login";
+
+// The test build of the shell, which opens https://store.localhost/store/login.
+inline std::filesystem::path shell_program() {
+#ifdef STAND_IN_SHELL_PROGRAM
+    return STAND_IN_SHELL_PROGRAM;
+#else
+    return {};
+#endif
+}
+
+// A test that runs the shell in the process's sandbox. It skips, saying why, where the sandbox
+// cannot be entered or the shell is not built in this tree; it never passes without running.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto& entered = test_sandbox();
+        if (!entered) GTEST_SKIP() << "end-to-end sandbox unavailable: " << entered.error();
+        if (shell_program().empty()) GTEST_SKIP() << "the shell program is not built in this tree";
+        sandbox_ = &*entered;
+    }
+
+    const Sandbox& sandbox() const { return *sandbox_; }
+
+    // The stand-in serving `html` as the store's login page.
+    std::unique_ptr<StoreStandIn> start_store(std::string html) const {
+        auto store = std::make_unique<StoreStandIn>(sandbox());
+        store->serve_store_page(START_PATH, std::move(html));
+        return store;
+    }
+
+    ShellOptions shell_on(const XvfbServer& x) const {
+        ShellOptions options;
+        options.program = shell_program();
+        options.display = x.display();
+        return options;
+    }
+
+private:
+    const Sandbox* sandbox_ = nullptr;
+};
+
+// What a failed wait prints: the shell's own words and whether it still runs.
+inline std::string run_details(ShellRun& run) {
+    return "shell " + std::string(run.running() ? "still running" : "ended") + "; its standard error:\n" +
+           run.standard_error();
+}
+
+}  // namespace pos::e2e

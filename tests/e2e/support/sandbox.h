@@ -1,0 +1,40 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "e2e/support/test_certificates.h"
+#include "fixtures/temp_dir.h"
+
+namespace pos::e2e {
+
+// What an end-to-end test process runs in: a private mount namespace in which the system's CA
+// bundle also trusts a throwaway test CA, and a private network namespace with only the loopback
+// interface up, so every stand-in may listen on port 443 and nothing leaves the machine. Children
+// started from the process (the shell, WebKit's processes, Xvfb) inherit both.
+class Sandbox {
+public:
+    Sandbox(bool user_namespace, std::unique_ptr<testing::TempDir> folder, CertificateFiles ca)
+        : user_namespace_(user_namespace), folder_(std::move(folder)), ca_(std::move(ca)) {}
+
+    // True when entered through a user namespace (not started as root).
+    bool user_namespace() const { return user_namespace_; }
+    const CertificateFiles& ca() const { return ca_; }
+
+private:
+    bool user_namespace_;
+    std::unique_ptr<testing::TempDir> folder_;  // holds the CA and the bundle bound over the system's
+    CertificateFiles ca_;
+};
+
+// The process's sandbox, entered at the first call, or why it cannot be entered. Entering needs a
+// process that has started no thread yet, so the first call belongs early in main(); later calls
+// return the same result.
+const std::expected<Sandbox, std::string>& test_sandbox();
+
+// The system CA bundle that TLS clients on Debian read.
+inline constexpr const char* SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt";
+
+}  // namespace pos::e2e

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/support/child_process.h"
+#include "fixtures/temp_dir.h"
+
+namespace pos::e2e {
+
+// A user's own folders for one or more runs of the shell: HOME, the XDG data, cache, config and
+// runtime folders. Runs that share one see the same web-view data folder (cookies, site storage).
+class UserFolders {
+public:
+    UserFolders();
+    const std::filesystem::path& home() const { return folder_.path(); }
+    std::filesystem::path data_home() const { return home() / ".local/share"; }
+    std::filesystem::path cache_home() const { return home() / ".cache"; }
+    std::filesystem::path runtime_dir() const { return home() / "runtime"; }
+    // The environment entries that point a program at these folders.
+    std::vector<std::string> environment() const;
+
+private:
+    testing::TempDir folder_{"pos-e2e-user"};
+};
+
+struct ShellOptions {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    // DISPLAY; none at all when empty (and never WAYLAND_DISPLAY).
+    std::string display;
+    // Added to (or replacing entries of) the environment, for example "GDK_SCALE=2".
+    std::vector<std::string> extra_environment;
+    bool close_standard_error = false;
+};
+
+// One run of the shell (or of another program in its place) as a child process, with an
+// environment of its own: only PATH, the user's folders, DISPLAY and what the test adds; no
+// session bus and no accessibility bus, so nothing outside the test is reached.
+class ShellRun {
+public:
+    static constexpr std::chrono::milliseconds EXIT_TIMEOUT = std::chrono::seconds(60);
+
+    ShellRun(const ShellOptions& options, const UserFolders& user);
+
+    pid_t pid() const { return child_.pid(); }
+    std::chrono::steady_clock::time_point started_at() const { return child_.started_at(); }
+    bool running() { return child_.running(); }
+    std::optional<ExitStatus> wait_for_exit(std::chrono::milliseconds timeout = EXIT_TIMEOUT) {
+        return child_.wait_for_exit(timeout);
+    }
+    ExitStatus kill_and_wait() { return child_.kill_and_wait(); }
+
+    // What the program wrote to standard error (and standard output) so far.
+    std::string standard_error() const;
+    std::string standard_output() const;
+
+private:
+    static ChildOptions child_options(const ShellOptions& options, const UserFolders& user,
+                                      const testing::TempDir& logs);
+
+    testing::TempDir logs_{"pos-e2e-run"};
+    ChildProcess child_;
+};
+
+}  // namespace pos::e2e

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "e2e/support/child_process.h"
+#include "e2e/support/x_session.h"
+#include "fixtures/temp_dir.h"
+
+namespace pos::e2e {
+
+// A virtual X server (Xvfb) for one test, with one screen of the given size and 24-bit colour. It
+// listens on no file-system socket and no TCP port, only on its abstract socket, which belongs to
+// the test's network namespace: X servers of tests that run side by side never meet.
+class XvfbServer {
+public:
+    explicit XvfbServer(Size screen = {1920, 1080});
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    // The DISPLAY value, for example ":3".
+    const std::string& display() const { return display_; }
+    Size screen() const { return screen_; }
+
+    // Starts the openbox window manager on the display and waits until it manages windows. Tests
+    // that need frames, focus handling or a work area use it; the others run without one.
+    void start_window_manager();
+
+    // Xvfb's and the window manager's own messages, for failure output.
+    std::string log() const;
+
+private:
+    testing::TempDir folder_{"pos-e2e-x"};
+    Size screen_;
+    std::string display_;
+    std::optional<ChildProcess> server_;
+    std::optional<ChildProcess> window_manager_;
+};
+
+}  // namespace pos::e2e
