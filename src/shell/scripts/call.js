@@ -61,11 +61,17 @@
     apply(dispatchEvent, document, [new MouseEventClass(HELLO_EVENT, { relatedTarget: ownPort })]);
   }
 
-  // Once the document has an element, the page's scripts may run and send greetings of their own;
-  // the relay greets while the document is still empty.
+  // Greetings count only while the document is still empty: the engine runs these scripts when the
+  // root element has just been made, before anything goes into it, and a script of the page cannot
+  // run before something has. So a greeting of the page's own is never taken for the relay's.
+  function documentStillEmpty() {
+    const root = document.documentElement;
+    return root === null || root.firstChild === null;
+  }
+
   function onHello(event) {
     const port = event.relatedTarget;
-    if (port === ownPort || port === null || relayPort !== null || document.documentElement !== null) return;
+    if (port === ownPort || port === null || relayPort !== null || !documentStillEmpty()) return;
     relayPort = port;
     apply(removeEventListener, document, [HELLO_EVENT, onHello, true]);
     greet();

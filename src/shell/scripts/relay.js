@@ -34,9 +34,16 @@
     document.dispatchEvent(new MouseEvent(HELLO_EVENT, { relatedTarget: ownPort }));
   }
 
+  // Greetings count only while the document is still empty, before any script of the page can have
+  // run (see the call script).
+  function documentStillEmpty() {
+    const root = document.documentElement;
+    return root === null || root.firstChild === null;
+  }
+
   function onHello(event) {
     const port = event.relatedTarget;
-    if (port === ownPort || port === null || pagePort !== null || document.documentElement !== null) return;
+    if (port === ownPort || port === null || pagePort !== null || !documentStillEmpty()) return;
     pagePort = port;
     document.removeEventListener(HELLO_EVENT, onHello, true);
     greet();
