@@ -54,6 +54,7 @@ protected:
         return store;
     }
 
+    // The options of a run of the shell on that X server.
     ShellOptions shell_on(const XvfbServer& x) const {
         ShellOptions options;
         options.program = shell_program();
@@ -64,6 +65,23 @@ protected:
 private:
     const Sandbox* sandbox_ = nullptr;
 };
+
+// The shell's first page has loaded (its report) and its window is up.
+struct StartedShell {
+    PageReport load;
+    Window window = 0;
+};
+
+// Waits for the load report of the start page and then for the shell's window with the product's
+// title; nullopt when either does not come (the test then fails with run_details).
+inline std::optional<StartedShell> wait_until_started(ShellRun& run, const StoreStandIn& store,
+                                                      const XSession& session) {
+    auto load = store.wait_for_report("load", WINDOW_TIMEOUT);
+    if (!load) return std::nullopt;
+    const auto window = session.wait_for_window(run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+    if (!window) return std::nullopt;
+    return StartedShell{std::move(*load), *window};
+}
 
 // What a failed wait prints: the shell's own words and whether it still runs.
 inline std::string run_details(ShellRun& run) {
