@@ -21,7 +21,8 @@ function inDragRegion(target) {
   return false;
 }
 
-document.addEventListener('mousedown', function (event) {
+// Registered before any script of the page, on the window's capture phase, so it comes first.
+window.addEventListener('mousedown', function (event) {
   if (event.button !== 0 || (event.detail !== 1 && event.detail !== 2)) return;
   const target = event.target;
   if (!(target instanceof Element) || !inDragRegion(target) || target.closest(CLICKABLE) !== null) return;
@@ -33,4 +34,4 @@ document.addEventListener('mousedown', function (event) {
     command = 'plugin:window|internal_toggle_maximize';
   }
   window.__DESKTOP_BRIDGE__.invoke(command).catch(function () {});
-});
+}, true);

@@ -60,6 +60,12 @@ TEST(RequestRoute, StepsInOrder) {
         expect_plain(send(under_test.bridge.get(), request), 405, "only POST and OPTIONS are allowed");
     }
     {
+        SCOPED_TRACE("the method is looked at before the web view");
+        HttpRequest request = post("/print_raw");
+        request.method = "GET";
+        expect_plain(send(nullptr, request), 405, "only POST and OPTIONS are allowed");
+    }
+    {
         SCOPED_TRACE("web view gone");
         expect_plain(send(nullptr, post("/print_raw")), 500, "failed to acquire webview reference");
     }
