@@ -45,6 +45,7 @@ bool is_unreserved(unsigned char byte) {
 
 bool is_queue_name(std::string_view name) {
     if (name.empty() || name.size() > kMaxQueueName) return false;
+    if (name == "." || name == "..") return false;
     for (const char c : name) {
         if (is_refused_byte(static_cast<unsigned char>(c))) return false;
     }

@@ -22,16 +22,18 @@ using ::testing::IsEmpty;
 using Job = pos::testing::CupsServer::Job;
 
 // A receipt as a printer's command stream: initialise, text, cut; then every byte value.
-Payload receipt_with_every_byte() {
-    Payload bytes{0x1B, 0x40, 0x1B, 0x61, 0x01, 'T', 'o', 't', 'a', 'l', 0x0A, 0x1D, 0x56, 0x41, 0x10};
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes receipt_with_every_byte() {
+    Bytes bytes{0x1B, 0x40, 0x1B, 0x61, 0x01, 'T', 'o', 't', 'a', 'l', 0x0A, 0x1D, 0x56, 0x41, 0x10};
     for (int round = 0; round < 4; ++round) {
         for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<std::uint8_t>(value));
     }
     return bytes;
 }
 
-Payload largest_payload() {
-    Payload bytes(MAX_PRINT_PAYLOAD);
+Bytes largest_payload() {
+    Bytes bytes(MAX_PRINT_PAYLOAD);
     std::uint32_t state = 12345;
     for (auto& byte : bytes) {
         state = state * 1103515245u + 12345u;
@@ -66,14 +68,14 @@ protected:
 
 struct BytesCase {
     const char* label;
-    Payload (*payload)();
+    Bytes (*payload)();
 };
 void PrintTo(const BytesCase& c, std::ostream* out) { *out << c.label; }
 
 class PrintRawBytesOnCups : public PrintRawOnCups, public ::testing::WithParamInterface<BytesCase> {};
 
 TEST_P(PrintRawBytesOnCups, ReachThePrinterExactlyOnceUnchanged) {
-    const Payload payload = GetParam().payload();
+    const Bytes payload = GetParam().payload();
     const auto result = print_raw("Kitchen", payload);
     ASSERT_TRUE(result.has_value()) << result.error().message << "\n" << server.log();
 
@@ -150,6 +152,7 @@ TEST_P(PrintRawRefusedOnCups, FailToOpenAsAnInvalidNameAndTouchNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PrintRawRefusedOnCups,
                          ::testing::Values(RefusedCase{"Unknown", "Nope"}, RefusedCase{"PathUp", "../admin"},
+                                           RefusedCase{"Dot", "."}, RefusedCase{"DotDot", ".."},
                                            RefusedCase{"PathBelowAQueue", "Kitchen/jobs"},
                                            RefusedCase{"Fragment", "a#b"},
                                            RefusedCase{"Query", "Kitchen?which-jobs=all"},
@@ -168,6 +171,20 @@ TEST_F(PrintRawOnCups, ServerNotRunningFailsTheOpen) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message,
               "Cannot open printer \"Kitchen\": The RPC server is unavailable. (0x800706BA)");
+    EXPECT_THAT(printer.wait_for_connections(1, 0ms), IsEmpty());
+}
+
+// A name that can never be a queue is an unknown printer, not a print service that is down.
+TEST_F(PrintRawOnCups, NamesThatCanNeverBeAQueueAreInvalidWhileTheServerIsStopped) {
+    server.stop();
+    for (const std::string& sent :
+         std::vector<std::string>{".", "..", " .. ", "../admin", std::string(128, 'K')}) {
+        const auto result = print_raw(sent, Payload{0x1B, 0x40});
+        ASSERT_FALSE(result.has_value());
+        const std::string trimmed(sent == " .. " ? ".." : sent);
+        EXPECT_EQ(result.error().message,
+                  "Cannot open printer \"" + trimmed + "\": The printer name is invalid. (0x80070709)");
+    }
     EXPECT_THAT(printer.wait_for_connections(1, 0ms), IsEmpty());
 }
 

@@ -36,6 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
         QueueNameCase{"NonAscii", "K\u00FCche", "/printers/K%C3%BCche"},
         QueueNameCase{"OtherPunctuation", "a:b;c=d&e+f!g", "/printers/a%3Ab%3Bc%3Dd%26e%2Bf%21g"},
         QueueNameCase{"Longest", std::string(127, 'K'), "/printers/" + std::string(127, 'K')},
+        // Dots are names like any other, except where the resource would be a dot segment.
+        QueueNameCase{"ThreeDots", "...", "/printers/..."},
+        QueueNameCase{"LeadingDot", ".hidden", "/printers/.hidden"},
+        QueueNameCase{"TwoDotsInside", "a..b", "/printers/a..b"}, QueueNameCase{"Dot", ".", std::nullopt},
+        QueueNameCase{"DotDot", "..", std::nullopt},
         QueueNameCase{"TooLong", std::string(128, 'K'), std::nullopt},
         QueueNameCase{"Empty", "", std::nullopt}, QueueNameCase{"PathUp", "../admin", std::nullopt},
         QueueNameCase{"Slash", "Kitchen/jobs", std::nullopt},
