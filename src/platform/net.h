@@ -48,9 +48,11 @@ public:
     // Bounds how long one send may stay blocked.
     virtual std::expected<void, OsError> set_send_timeout(std::chrono::milliseconds timeout) = 0;
 
-    // One send of at most bytes.size() bytes. A send that stays blocked past the send time-out
-    // fails with the system's time-out error; a peer that has gone away is a failed send, never a
-    // signal to the process.
+    // One send of the bytes; it answers with how many went out (all of them, unless the system
+    // takes fewer without an error). The send time-out bounds the whole call, however many bytes
+    // move meanwhile: a call still blocked when it runs out fails with the system's time-out error,
+    // and the bytes that went out until then stay sent. A peer that has gone away is a failed
+    // send, never a signal to the process.
     virtual std::expected<std::size_t, OsError> send(std::span<const std::uint8_t> bytes) = 0;
 
 protected:

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/net.h"
@@ -18,6 +19,20 @@ namespace pos::platform {
 namespace {
 
 std::unexpected<OsError> last_error() { return std::unexpected(OsError::from_code(errno)); }
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for `events` on `fd` until `deadline` (none: for as long as it takes). The wait is taken in
+// whole milliseconds rounded up, so that it never ends before the deadline has passed.
+int wait_for(int fd, short events, std::optional<Clock::time_point> deadline) {
+    int wait_ms = -1;
+    if (deadline) {
+        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+        wait_ms = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(remaining.count(), 0, INT_MAX));
+    }
+    pollfd watch{.fd = fd, .events = events, .revents = 0};
+    return ::poll(&watch, 1, wait_ms);
+}
 
 class PosixStreamSocket final : public StreamSocket {
 public:
@@ -30,21 +45,49 @@ public:
         const timeval limit{.tv_sec = static_cast<time_t>(timeout.count() / 1000),
                             .tv_usec = static_cast<suseconds_t>(timeout.count() % 1000 * 1000)};
         if (::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) return last_error();
+        send_timeout_ = timeout;
         return {};
     }
 
+    // A blocking send bounded by SO_SNDTIMEO alone hands back a partial count when its time runs
+    // out after some bytes moved, and the caller's next send would wait the whole time-out again:
+    // a printer that stalls would hold the caller several time-outs long. So the bytes go out in
+    // non-blocking steps, and every wait between them counts against one deadline.
     std::expected<std::size_t, OsError> send(std::span<const std::uint8_t> bytes) override {
-        // MSG_NOSIGNAL: a peer that has gone away must fail this send, not kill the process.
-        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent >= 0) return static_cast<std::size_t>(sent);
-        // On a blocking socket "would block" can only mean that the send time-out ran out. Report
-        // it as the time-out it is, as the Windows socket layer does (WSAETIMEDOUT).
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return std::unexpected(OsError::from_code(ETIMEDOUT));
-        return last_error();
+        std::optional<Clock::time_point> deadline;
+        if (send_timeout_ > std::chrono::milliseconds::zero()) deadline = Clock::now() + send_timeout_;
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            // MSG_NOSIGNAL: a peer that has gone away must fail this send, not kill the process.
+            const ssize_t step =
+                ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (step > 0) {
+                sent += static_cast<std::size_t>(step);
+                continue;
+            }
+            if (step == 0) break;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return last_error();
+            if (auto writable = wait_until_writable(deadline); !writable)
+                return std::unexpected(writable.error());
+        }
+        return sent;
     }
 
 private:
+    std::expected<void, OsError> wait_until_writable(std::optional<Clock::time_point> deadline) const {
+        for (;;) {
+            const int ready = wait_for(fd_, POLLOUT, deadline);
+            if (ready > 0) return {};
+            // Reported as the time-out it is, as the Windows socket layer does (WSAETIMEDOUT).
+            if (ready == 0) return std::unexpected(OsError::from_code(ETIMEDOUT));
+            // A signal cuts the wait short but leaves the deadline where it was.
+            if (errno != EINTR) return last_error();
+        }
+    }
+
     int fd_;
+    // What set_send_timeout set; zero: none.
+    std::chrono::milliseconds send_timeout_{0};
 };
 
 struct NativeAddress {
@@ -99,13 +142,9 @@ std::expected<void, OsError> set_blocking(int fd) {
 // Waits for a connect in progress. A failed connect reports the socket writable as well, so the
 // socket's pending error decides, never readiness alone.
 std::expected<void, OsError> wait_until_connected(int fd, std::chrono::nanoseconds timeout) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + timeout;
+    const auto deadline = Clock::now() + std::chrono::ceil<Clock::duration>(timeout);
     for (;;) {
-        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        const auto wait_ms = std::clamp<std::chrono::milliseconds::rep>(remaining.count(), 0, INT_MAX);
-        pollfd watch{.fd = fd, .events = POLLOUT, .revents = 0};
-        const int ready = ::poll(&watch, 1, static_cast<int>(wait_ms));
+        const int ready = wait_for(fd, POLLOUT, deadline);
         if (ready > 0) break;
         if (ready == 0) return std::unexpected(OsError::fixed(kConnectionTimedOut));
         // A signal cuts the wait short but leaves the deadline where it was.

@@ -35,16 +35,18 @@ template <class Case>
 requires requires(const Case& c) { c.name; }
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-Payload every_byte_value() {
-    Payload payload(256);
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes every_byte_value() {
+    Bytes payload(256);
     for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i);
     return payload;
 }
 
 // The largest payload, in a pattern that does not repeat at any power-of-two stride, so that a
 // lost, doubled or reordered chunk shows.
-Payload largest_payload() {
-    Payload payload(MAX_PRINT_PAYLOAD);
+Bytes largest_payload() {
+    Bytes payload(MAX_PRINT_PAYLOAD);
     std::uint32_t state = 2463534242u;
     for (auto& byte : payload) {
         state ^= state << 13;
@@ -55,7 +57,7 @@ Payload largest_payload() {
     return payload;
 }
 
-bool is_prefix_of(const std::vector<std::uint8_t>& part, const Payload& whole) {
+bool is_prefix_of(const Bytes& part, const Bytes& whole) {
     return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
 }
 
@@ -89,7 +91,7 @@ TEST_P(Delivery, BytesArriveUnchangedAndTheCloseFollowsThePause) {
     const auto& c = GetParam();
     LoopbackListener listener(c.listen_on());
     const auto sockets_before = open_sockets();
-    const Payload payload = every_byte_value();
+    const Bytes payload = every_byte_value();
 
     const auto started = Clock::now();
     const auto result = print_tcp_raw(c.host.empty() ? listener.address() : c.host, listener.port(), payload);
@@ -118,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrintTcpRawDelivery, LargestPayloadArrivesUnchanged) {
     LoopbackListener listener;
-    const Payload payload = largest_payload();
+    const Bytes payload = largest_payload();
     const auto result = print_tcp_raw("127.0.0.1", listener.port(), payload);
     ASSERT_TRUE(result) << result.error().message;
     const auto connections = listener.wait_for_connections(1);
@@ -206,10 +208,13 @@ TEST(PrintTcpRawTimeouts, UnansweredConnectGivesUpAfterTheTimeoutWithACloseOnExe
     EXPECT_EQ(open_sockets(), sockets_before);
 }
 
-TEST(PrintTcpRawTimeouts, PrinterThatStopsReadingFailsTheSendAfterTheTimeout) {
+// The printer takes some bytes, then none: the sends move the job in several parts before the
+// stall, and the whole rest of it gets one time-out. Were each part to get a time-out of its own,
+// the window would stay frozen for several of them.
+TEST(PrintTcpRawTimeouts, PrinterThatStopsReadingFailsTheSendAfterOneTimeout) {
     LoopbackListener listener("127.0.0.1", LoopbackListener::Behaviour::stop_reading);
     const auto sockets_before = open_sockets();
-    const Payload payload = largest_payload();
+    const Bytes payload = largest_payload();
 
     const auto started = Clock::now();
     const auto result = print_tcp_raw("127.0.0.1", listener.port(), payload);
@@ -219,6 +224,9 @@ TEST(PrintTcpRawTimeouts, PrinterThatStopsReadingFailsTheSendAfterTheTimeout) {
               fmt::format("Failed to send print data to 127.0.0.1:{}: Connection timed out (os error 110)",
                           listener.port()));
     EXPECT_GE(elapsed, PRINTER_IO_TIMEOUT);
+    // One time-out and the connect on loopback, however busy the machine: a second time-out could
+    // not fit below this.
+    EXPECT_LT(elapsed, 2 * PRINTER_IO_TIMEOUT);
 
     // What the sends took before the stall is still delivered, in order, and nothing more.
     listener.resume_reading();
@@ -236,7 +244,7 @@ TEST(PrintTcpRawTimeouts, PrinterThatStopsReadingFailsTheSendAfterTheTimeout) {
 TEST(PrintTcpRawPeerReset, FailsTheSendAndTheProcessCarriesOn) {
     LoopbackListener listener("127.0.0.1", LoopbackListener::Behaviour::reset_mid_stream);
     const auto sockets_before = open_sockets();
-    const Payload payload = largest_payload();
+    const Bytes payload = largest_payload();
 
     const auto result = print_tcp_raw("127.0.0.1", listener.port(), payload);
     ASSERT_FALSE(result);

@@ -30,6 +30,50 @@ TEST(SystemNet, SendingToAPeerThatHasGoneAwayFailsWithoutASignal) {
     EXPECT_EQ(errors.back(), OsError::from_code(EPIPE));
 }
 
+// One send of a buffer far larger than the peer's window: the system takes it in parts while the
+// peer reads them, and the call answers only when all of it is gone.
+TEST(SystemNet, OneSendHandsOverTheWholeBuffer) {
+    LoopbackListener listener;
+    const std::vector<std::uint8_t> bytes(8 << 20, 0xA5);
+    {
+        auto socket = system_net().connect(SocketAddress::ipv4({127, 0, 0, 1}, listener.port()), 2500ms);
+        ASSERT_TRUE(socket);
+        ASSERT_TRUE((*socket)->set_send_timeout(2500ms));
+        const auto sent = (*socket)->send(bytes);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(*sent, bytes.size());
+    }
+    const auto connections = listener.wait_for_connections(1);
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_EQ(connections.front().bytes.size(), bytes.size());
+}
+
+// A peer that takes part of the buffer and then nothing: the send time-out bounds the whole call,
+// not each of the waits inside it, and the call fails with the time-out however many bytes went.
+TEST(SystemNet, SendToAPeerThatStopsReadingTimesOutOnceForTheWholeBuffer) {
+    using Clock = std::chrono::steady_clock;
+    LoopbackListener listener("127.0.0.1", LoopbackListener::Behaviour::stop_reading);
+    const std::vector<std::uint8_t> bytes(4 << 20, 0x5A);
+    auto socket = system_net().connect(SocketAddress::ipv4({127, 0, 0, 1}, listener.port()), 2500ms);
+    ASSERT_TRUE(socket);
+    ASSERT_TRUE((*socket)->set_send_timeout(1000ms));
+
+    const auto started = Clock::now();
+    const auto sent = (*socket)->send(bytes);
+    const auto elapsed = Clock::now() - started;
+    ASSERT_FALSE(sent);
+    EXPECT_EQ(sent.error(), OsError::from_code(ETIMEDOUT));
+    EXPECT_GE(elapsed, 1000ms);
+    EXPECT_LT(elapsed, 2000ms);
+
+    socket->reset();
+    listener.resume_reading();
+    const auto connections = listener.wait_for_connections(1);
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_GT(connections.front().bytes.size(), 0u) << "nothing went out before the stall";
+    EXPECT_LT(connections.front().bytes.size(), bytes.size());
+}
+
 TEST(SystemNet, NameWithANulIsNotCutShort) {
     const auto found = system_net().resolve(std::string_view("localhost\0.evil", 15), 9100);
     ASSERT_FALSE(found);
