@@ -1,14 +1,131 @@
 #include "commands/json_body.h"
 
+#include <string>
 #include <utility>
 
+#include "commands/json_number.h"
+#include "commands/json_text.h"
+
 namespace pos::commands {
+namespace {
+
+using simdjson::error_code;
+using simdjson::ondemand::json_type;
+using simdjson::ondemand::value;
+
+// Deeper nesting is refused, as the JSON reader's own tree parser refuses it; the walk below goes
+// one call deeper for each level, so the bound also bounds the stack it takes.
+constexpr std::size_t kMaxDepth = simdjson::DEFAULT_MAX_DEPTH;
+
+template <class Json>
+error_code check_number(Json& number) {
+    auto read = read_json_number(number);
+    return read ? simdjson::SUCCESS : read.error();
+}
+
+error_code check_value(value& json, std::size_t depth);
+
+error_code check_array(value& json, std::size_t depth) {
+    simdjson::ondemand::array array;
+    if (auto error = json.get_array().get(array)) return error;
+    for (auto element : array) {
+        value item;
+        if (auto error = element.get(item)) return error;
+        if (auto error = check_value(item, depth + 1)) return error;
+    }
+    return simdjson::SUCCESS;
+}
+
+error_code check_object(value& json, std::size_t depth) {
+    simdjson::ondemand::object object;
+    if (auto error = json.get_object().get(object)) return error;
+    for (auto field : object) {
+        std::string_view name;
+        if (auto error = field.unescaped_key().get(name)) return error;
+        value member;
+        if (auto error = field.value().get(member)) return error;
+        if (auto error = check_value(member, depth + 1)) return error;
+    }
+    return simdjson::SUCCESS;
+}
+
+// Reads every part of the value, as the argument reader would when it reads it.
+error_code check_value(value& json, std::size_t depth) {
+    if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
+    json_type type;
+    if (auto error = json.type().get(type)) return error;
+    switch (type) {
+        case json_type::array:
+            return check_array(json, depth);
+        case json_type::object:
+            return check_object(json, depth);
+        case json_type::number:
+            return check_number(json);
+        case json_type::string: {
+            std::string_view text;
+            return json.get_string().get(text);
+        }
+        case json_type::boolean: {
+            bool flag;
+            return json.get_bool().get(flag);
+        }
+        case json_type::null: {
+            bool is_null = false;
+            if (auto error = json.is_null().get(is_null)) return error;
+            return is_null ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
+        }
+    }
+    return simdjson::INCORRECT_TYPE;
+}
+
+error_code check_document(simdjson::ondemand::parser& parser, const simdjson::padded_string& text) {
+    simdjson::ondemand::document document;
+    if (auto error = parser.iterate(text).get(document)) return error;
+    value root;
+    if (auto error = document.get_value().get(root)) return error;
+    if (auto error = check_value(root, 1)) return error;
+    // Anything but white space after the value makes the text something other than one JSON text.
+    const char* after = nullptr;
+    if (document.current_location().get(after) == simdjson::SUCCESS) return simdjson::TRAILING_CONTENT;
+    return simdjson::SUCCESS;
+}
+
+// A body that is a single number, string or literal. The reader reads a value at the top of a text
+// by other rules than one inside it (a long number is refused there, a second string after the
+// first goes unnoticed), so the value is read as the one element of an array instead, as the
+// argument reader reads every value it takes on its own.
+error_code check_scalar_text(simdjson::ondemand::parser& parser, std::string_view text) {
+    const std::size_t start = json_text::skip_white_space(text, 0);
+    std::size_t stop = text.size();
+    while (stop > start && json_text::is_white_space(text[stop - 1])) --stop;
+    const std::string_view token = text.substr(start, stop - start);
+    if (json_text::value_end(token, 0) != token.size()) return simdjson::TRAILING_CONTENT;
+    std::string element;
+    element.reserve(token.size() + 2);
+    element.append("[").append(token).append("]");
+    return check_document(parser, simdjson::padded_string(element));
+}
+
+error_code check_json_text(simdjson::ondemand::parser& parser, const simdjson::padded_string& text) {
+    simdjson::ondemand::document document;
+    if (auto error = parser.iterate(text).get(document)) return error;
+    bool scalar = false;
+    if (auto error = document.is_scalar().get(scalar)) return error;
+    if (scalar) return check_scalar_text(parser, std::string_view(text.data(), text.size()));
+    return check_document(parser, text);
+}
+
+}  // namespace
 
 std::expected<JsonBody, std::string> read_json_body(std::string_view text, JsonReader reader) {
-    simdjson::padded_string padded(text);
-    simdjson::dom::parser parser;
-    if (auto error = parser.parse(padded).error()) return std::unexpected(simdjson::error_message(error));
-    return JsonBody{std::move(padded), std::move(reader)};
+    JsonBody body{simdjson::padded_string(text), std::move(reader)};
+    // The caller's reader when it has one: the index of a large body then reuses the memory of the
+    // one before, and the argument reader takes the same reader later.
+    simdjson::ondemand::parser own_reader;
+    simdjson::ondemand::parser& parser = body.reader ? *body.reader : own_reader;
+    if (auto error = check_json_text(parser, body.text))
+        return std::unexpected(simdjson::error_message(error));
+    return body;
 }
 
 }  // namespace pos::commands

@@ -46,7 +46,7 @@ CommandResult<void> print_via_spooler(platform::Spooler& spooler, std::string_vi
         return fail("StartPagePrinter failed.");
     }
     // One write of the whole payload: a second attempt could print part of the receipt twice.
-    const platform::WriteResult written = printer->write(payload);
+    const platform::WriteResult written = printer->write(payload.bytes());
     // Their results change nothing: the write alone decides whether the receipt got through.
     printer->end_page();
     printer->end_doc();

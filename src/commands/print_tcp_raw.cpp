@@ -65,7 +65,7 @@ CommandResult<void> print_tcp_raw(platform::Net& net, const PauseThread& pause, 
     if (auto set = (*socket)->set_send_timeout(send_timeout); !set) {
         return std::unexpected(format_socket_setup_error(std::move(set.error())));
     }
-    if (auto written = send_all(**socket, payload); !written) {
+    if (auto written = send_all(**socket, payload.bytes()); !written) {
         return std::unexpected(format_send_error(address_text, std::move(written.error())));
     }
     pause(POST_SEND_PAUSE);

@@ -6,14 +6,15 @@
 #include <limits>
 #include <variant>
 
-#include "commands/plain_byte_array.h"
+#include "commands/byte_array.h"
+#include "commands/json_number.h"
+#include "commands/json_text.h"
 #include "commands/value_description.h"
 
 namespace pos::commands {
 
 using simdjson::error_code;
 using simdjson::ondemand::json_type;
-using simdjson::ondemand::number_type;
 using simdjson::ondemand::value;
 
 namespace {
@@ -43,23 +44,15 @@ std::unexpected<Reason> reader_error(error_code code) {
     return std::unexpected(Reason(simdjson::error_message(code)));
 }
 
-// A number as the text wrote it: integers stay integers; one too large for 64 bits, like every
-// number with a fraction or an exponent, is a double.
-using Number = std::variant<std::int64_t, std::uint64_t, double>;
+// What the reader says of text whose punctuation is wrong or that breaks off.
+std::unexpected<Reason> malformed() { return reader_error(simdjson::TAPE_ERROR); }
 
-ReasonOr<Number> read_number(value& number) {
-    number_type type;
-    if (auto error = number.get_number_type().get(type)) return reader_error(error);
-    if (type == number_type::signed_integer) {
-        std::int64_t signed_value;
-        if (!number.get_int64().get(signed_value)) return signed_value;
-    } else if (type == number_type::unsigned_integer) {
-        std::uint64_t unsigned_value;
-        if (!number.get_uint64().get(unsigned_value)) return unsigned_value;
-    }
-    double floating_value;
-    if (auto error = number.get_double().get(floating_value)) return reader_error(error);
-    return floating_value;
+using Number = JsonNumber;
+
+ReasonOr<Number> read_number(value& json) {
+    auto number = read_json_number(json);
+    if (!number) return reader_error(number.error());
+    return *number;
 }
 
 std::string describe_number(const Number& number) {
@@ -74,41 +67,35 @@ std::string describe_number(const Number& number) {
         number);
 }
 
-ReasonOr<std::string> describe(value& json) {
+// Describes a number or literal (the only values that reach the reader as values of their own).
+ReasonOr<std::string> describe_scalar(value& json) {
     json_type type;
     if (auto error = json.type().get(type)) return reader_error(error);
     switch (type) {
-        case json_type::array: return std::string(kSequenceDescription);
-        case json_type::object: return std::string(kMapDescription);
-        case json_type::null: return std::string(kNullDescription);
+        case json_type::null: {
+            bool is_null = false;
+            if (auto error = json.is_null().get(is_null)) return reader_error(error);
+            if (!is_null) return reader_error(simdjson::N_ATOM_ERROR);
+            return std::string(kNullDescription);
+        }
         case json_type::boolean: {
             bool flag;
             if (auto error = json.get_bool().get(flag)) return reader_error(error);
             return describe_boolean(flag);
-        }
-        case json_type::string: {
-            std::string_view text;
-            if (auto error = json.get_string().get(text)) return reader_error(error);
-            return describe_string(text);
         }
         case json_type::number: {
             auto number = read_number(json);
             if (!number) return std::unexpected(std::move(number.error()));
             return describe_number(*number);
         }
+        default:
+            break;
     }
     return reader_error(simdjson::INCORRECT_TYPE);
 }
 
-std::unexpected<Reason> wrong_type(value& json, std::string_view expected) {
-    auto description = describe(json);
-    if (!description) return std::unexpected(std::move(description.error()));
-    return invalid_type(*description, expected);
-}
-
 // An integer from 0 to `max`, written without fraction or exponent.
 ReasonOr<std::uint64_t> read_unsigned(value& json, std::uint64_t max, std::string_view expected) {
-    // Nearly every element of a real payload takes this path.
     std::uint64_t plain;
     if (!json.get_uint64().get(plain)) {
         if (plain <= max) return plain;
@@ -117,7 +104,11 @@ ReasonOr<std::uint64_t> read_unsigned(value& json, std::uint64_t max, std::strin
 
     json_type type;
     if (auto error = json.type().get(type)) return reader_error(error);
-    if (type != json_type::number) return wrong_type(json, expected);
+    if (type != json_type::number) {
+        auto description = describe_scalar(json);
+        if (!description) return std::unexpected(std::move(description.error()));
+        return invalid_type(*description, expected);
+    }
     auto number = read_number(json);
     if (!number) return std::unexpected(std::move(number.error()));
     if (const auto* floating = std::get_if<double>(&*number)) {
@@ -132,106 +123,183 @@ ReasonOr<std::uint64_t> read_unsigned(value& json, std::uint64_t max, std::strin
     return invalid_value(describe_number(*number), expected);
 }
 
-ReasonOr<std::string> convert(value& json, std::type_identity<std::string>) {
-    std::string_view text;
-    const auto error = json.get_string().get(text);
-    if (error == simdjson::INCORRECT_TYPE) return wrong_type(json, kExpectedString);
-    if (error) return reader_error(error);
-    return std::string(text);
-}
-
-ReasonOr<std::uint16_t> convert(value& json, std::type_identity<std::uint16_t>) {
-    auto port = read_unsigned(json, std::numeric_limits<std::uint16_t>::max(), kExpectedU16);
-    if (!port) return std::unexpected(std::move(port.error()));
-    return static_cast<std::uint16_t>(*port);
-}
-
-ReasonOr<Payload> read_byte_array(simdjson::ondemand::array& array, std::size_t reserve) {
-    Payload bytes;
-    bytes.reserve(reserve);
-    for (auto element : array) {
-        value json;
-        if (auto error = element.get(json)) return reader_error(error);
-        auto byte = read_unsigned(json, std::numeric_limits<std::uint8_t>::max(), kExpectedU8);
-        if (!byte) return std::unexpected(std::move(byte.error()));
-        bytes.push_back(static_cast<std::uint8_t>(*byte));
-    }
-    return bytes;
-}
-
 }  // namespace
 
-// Finds the member of the body's object that an argument is read from.
+// Finds an argument's member in the body's text and reads values out of it with the body's reader,
+// one value at a time.
 struct ArgumentLookup {
-    static ReasonOr<value> find(CallArguments& arguments, std::string_view command, std::string_view key) {
-        if (arguments.raw_body_) {
-            return std::unexpected(fmt::format(
-                "command {} expected a value for key {} but the IPC call used a bytes payload", command, key));
-        }
-        auto missing = [&] { return std::unexpected(fmt::format("command {} missing required key {}", command, key)); };
-        if (arguments.index_error_) return reader_error(arguments.index_error_);
+    ArgumentLookup(CallArguments& arguments, std::string_view command, std::string_view key)
+        : arguments(arguments), command(command), key(key) {}
 
-        // Each argument is looked up from the start, so the order of the members is free.
-        arguments.document_.rewind();
-        simdjson::ondemand::object object;
-        if (auto error = arguments.document_.get_object().get(object)) {
-            if (error == simdjson::INCORRECT_TYPE) return missing();
+    CallArguments& arguments;
+    std::string_view command;
+    std::string_view key;
+
+    std::string_view text() const { return {arguments.body_->data(), arguments.body_->size()}; }
+    simdjson::ondemand::parser& reader() const { return *arguments.reader_; }
+
+    // Where the value of the member named `key` starts in the body's object; the first such member
+    // when the name repeats. Each argument is looked up from the start, so the order of the members
+    // is free, and members of other names are skipped unread.
+    ReasonOr<std::size_t> find() {
+        using namespace json_text;
+        if (arguments.raw_body_) {
+            return std::unexpected(
+                fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
+                            command, key));
+        }
+        auto missing = [&] {
+            return std::unexpected(fmt::format("command {} missing required key {}", command, key));
+        };
+        const std::string_view body = text();
+
+        std::size_t at = skip_white_space(body, 0);
+        if (at == body.size()) return reader_error(simdjson::EMPTY);
+        if (body[at] != '{') return missing();
+        at = skip_white_space(body, at + 1);
+        if (at < body.size() && body[at] == '}') return missing();
+        for (;;) {
+            const std::size_t name_end = string_end(body, at);
+            if (name_end == npos) return malformed();
+            auto named = has_name(at, name_end);
+            if (!named) return std::unexpected(std::move(named.error()));
+
+            at = skip_white_space(body, name_end);
+            if (at == body.size() || body[at] != ':') return malformed();
+            at = skip_white_space(body, at + 1);
+            if (*named) return at;
+
+            const std::size_t value_stop = value_end(body, at);
+            if (value_stop == npos) return malformed();
+            at = skip_white_space(body, value_stop);
+            if (at == body.size()) return malformed();
+            if (body[at] == '}') return missing();
+            if (body[at] != ',') return malformed();
+            at = skip_white_space(body, at + 1);
+        }
+    }
+
+    // Whether the member name in [at, end) (quotes included) is `key`, by exact comparison of the
+    // text it stands for.
+    ReasonOr<bool> has_name(std::size_t at, std::size_t end) {
+        const std::string_view written = text().substr(at + 1, end - at - 2);
+        if (written.find('\\') == std::string_view::npos) return written == key;
+        auto name = string_at(at);
+        if (!name) return std::unexpected(std::move(name.error()));
+        return *name == key;
+    }
+
+    // The text of the string whose opening quote is at `at`, its escapes undone. It stays valid
+    // until the reader reads again.
+    ReasonOr<std::string_view> string_at(std::size_t at) {
+        const std::size_t end = json_text::string_end(text(), at);
+        if (end == json_text::npos) return malformed();
+        // The body goes on after the string and is padded at its end, so the reader can take the
+        // string where it stands.
+        const std::size_t readable = arguments.body_->size() - at + simdjson::SIMDJSON_PADDING;
+        simdjson::ondemand::document document;
+        if (auto error = reader().iterate(text().data() + at, end - at, readable).get(document)) {
             return reader_error(error);
         }
-        for (auto field : object) {
-            std::string_view name;
-            if (auto error = field.unescaped_key().get(name)) return reader_error(error);
-            if (name == key) return field.value();
+        std::string_view unescaped;
+        if (auto error = document.get_string().get(unescaped)) return reader_error(error);
+        return unescaped;
+    }
+
+    // Hands the number or literal at `at` to `use` as a value of the reader. It is read as the
+    // element of a one-element array, just as the body's check reads every number inside the body.
+    template <class Use>
+    auto with_scalar(std::size_t at, Use&& use) -> decltype(use(std::declval<value&>())) {
+        const std::size_t end = json_text::scalar_end(text(), at);
+        if (end == at) return malformed();
+        const std::string_view token = text().substr(at, end - at);
+        std::string element;
+        element.reserve(token.size() + 2);
+        element.append("[").append(token).append("]");
+        const simdjson::padded_string padded(element);
+
+        simdjson::ondemand::document document;
+        simdjson::ondemand::array array;
+        if (auto error = reader().iterate(padded).get(document)) return reader_error(error);
+        if (auto error = document.get_array().get(array)) return reader_error(error);
+        for (auto element : array) {
+            value json;
+            if (auto error = element.get(json)) return reader_error(error);
+            return use(json);
         }
-        return missing();
+        return malformed();
+    }
+
+    ReasonOr<std::string> describe_at(std::size_t at) {
+        switch (text()[at]) {
+            case '[':
+                return std::string(kSequenceDescription);
+            case '{':
+                return std::string(kMapDescription);
+            case '"': {
+                auto string = string_at(at);
+                if (!string) return std::unexpected(std::move(string.error()));
+                return describe_string(*string);
+            }
+            default:
+                return with_scalar(at, [](value& json) { return describe_scalar(json); });
+        }
+    }
+
+    std::unexpected<Reason> wrong_type_at(std::size_t at, std::string_view expected) {
+        auto description = describe_at(at);
+        if (!description) return std::unexpected(std::move(description.error()));
+        return invalid_type(*description, expected);
+    }
+
+    ReasonOr<std::uint64_t> unsigned_at(std::size_t at, std::uint64_t max, std::string_view expected) {
+        const char first = text()[at];
+        if (first == '"' || first == '[' || first == '{') return wrong_type_at(at, expected);
+        return with_scalar(at, [&](value& json) { return read_unsigned(json, max, expected); });
     }
 
     // At most what the body could hold: every element takes two characters or more.
-    static std::size_t payload_reserve(const CallArguments& arguments) {
-        return std::min(kPayloadReserveLimit, arguments.body_.size() / 2 + 1);
+    std::size_t payload_reserve() const {
+        return std::min(kPayloadReserveLimit, arguments.body_->size() / 2 + 1);
     }
 
-    // The body's text from where `json` starts to the end of the body.
-    static std::string_view text_from(const CallArguments& arguments, value& json) {
-        const std::string_view token = json.raw_json_token();
-        const auto offset = static_cast<std::size_t>(token.data() - arguments.body_.data());
-        if (offset >= arguments.body_.size()) return {};
-        return arguments.body_.substr(offset);
+    ReasonOr<std::string> convert(std::size_t at, std::type_identity<std::string>) {
+        if (text()[at] != '"') return wrong_type_at(at, kExpectedString);
+        auto string = string_at(at);
+        if (!string) return std::unexpected(std::move(string.error()));
+        return std::string(*string);
+    }
+
+    ReasonOr<std::uint16_t> convert(std::size_t at, std::type_identity<std::uint16_t>) {
+        auto port = unsigned_at(at, std::numeric_limits<std::uint16_t>::max(), kExpectedU16);
+        if (!port) return std::unexpected(std::move(port.error()));
+        return static_cast<std::uint16_t>(*port);
+    }
+
+    ReasonOr<Payload> convert(std::size_t at, std::type_identity<Payload>) {
+        if (text()[at] != '[') return wrong_type_at(at, kExpectedSequence);
+        const auto read_other = [&](std::size_t element) -> ElementReading {
+            auto byte = unsigned_at(at + element, std::numeric_limits<std::uint8_t>::max(), kExpectedU8);
+            if (!byte) return std::unexpected(std::move(byte.error()));
+            return static_cast<std::uint8_t>(*byte);
+        };
+        return read_byte_array(text().substr(at), payload_reserve(), read_other,
+                               simdjson::error_message(simdjson::TAPE_ERROR));
+    }
+
+    template <ArgumentKind T>
+    ReasonOr<T> read() {
+        auto at = find();
+        if (!at) return std::unexpected(std::move(at.error()));
+        if (*at == text().size()) return malformed();
+        return convert(*at, std::type_identity<T>{});
     }
 };
 
-namespace {
-
-ReasonOr<Payload> convert_payload(const CallArguments& arguments, value& json) {
-    const auto reserve = ArgumentLookup::payload_reserve(arguments);
-    if (auto bytes = scan_plain_byte_array(ArgumentLookup::text_from(arguments, json), reserve)) {
-        return std::move(*bytes);
-    }
-    simdjson::ondemand::array array;
-    const auto error = json.get_array().get(array);
-    if (error == simdjson::INCORRECT_TYPE) return wrong_type(json, kExpectedSequence);
-    if (error) return reader_error(error);
-    return read_byte_array(array, reserve);
-}
-
-template <ArgumentKind T>
-ReasonOr<T> read_member(CallArguments& arguments, std::string_view command, std::string_view key) {
-    auto member = ArgumentLookup::find(arguments, command, key);
-    if (!member) return std::unexpected(std::move(member.error()));
-    if constexpr (std::is_same_v<T, Payload>) {
-        return convert_payload(arguments, *member);
-    } else {
-        return convert(*member, std::type_identity<T>{});
-    }
-}
-
-}  // namespace
-
 CallArguments::CallArguments(const CommandRequest& request) {
     if (const auto* json = std::get_if<JsonBody>(&request.body)) {
-        body_ = std::string_view(json->text.data(), json->text.size());
+        body_ = &json->text;
         reader_ = json->reader ? json->reader : make_json_reader();
-        index_error_ = reader_->iterate(json->text).get(document_);
     } else {
         raw_body_ = true;
     }
@@ -240,16 +308,16 @@ CallArguments::CallArguments(const CommandRequest& request) {
 template <ArgumentKind T>
 ArgumentResult<T> read_argument(std::string_view command, std::string_view key, CallArguments& arguments,
                                 const MatchedGrants& /*matched_grants*/) {
-    auto result = read_member<T>(arguments, command, key);
+    auto result = ArgumentLookup(arguments, command, key).read<T>();
     if (!result) {
-        return std::unexpected(
-            ArgumentError{fmt::format("invalid args `{}` for command `{}`: {}", key, command, result.error())});
+        return std::unexpected(ArgumentError{
+            fmt::format("invalid args `{}` for command `{}`: {}", key, command, result.error())});
     }
     return std::move(*result);
 }
 
-template ArgumentResult<std::string> read_argument<std::string>(std::string_view, std::string_view, CallArguments&,
-                                                                const MatchedGrants&);
+template ArgumentResult<std::string> read_argument<std::string>(std::string_view, std::string_view,
+                                                                CallArguments&, const MatchedGrants&);
 template ArgumentResult<std::uint16_t> read_argument<std::uint16_t>(std::string_view, std::string_view,
                                                                     CallArguments&, const MatchedGrants&);
 template ArgumentResult<Payload> read_argument<Payload>(std::string_view, std::string_view, CallArguments&,

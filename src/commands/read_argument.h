@@ -13,9 +13,10 @@
 
 namespace pos::commands {
 
-// The argument body of one call, ready to be read by key. A JSON body is indexed once here, however
-// many arguments are then read from it, by the body's reader (about four bytes of index for each
-// number in the body). It refers to the request, which must outlive it.
+// The argument body of one call, ready to be read by key. A JSON body is never indexed whole:
+// each argument's member is found by the text's punctuation, and only the values read are handed
+// to the body's reader, one at a time, so a long `data` array costs no index at all. It refers to
+// the request, which must outlive it.
 class CallArguments {
 public:
     explicit CallArguments(const CommandRequest& request);
@@ -27,10 +28,8 @@ private:
     friend struct ArgumentLookup;
 
     bool raw_body_ = false;
-    std::string_view body_;
-    simdjson::error_code index_error_ = simdjson::SUCCESS;
+    const simdjson::padded_string* body_ = nullptr;
     JsonReader reader_;
-    simdjson::ondemand::document document_;
 };
 
 // A missing or malformed argument: the complete text the call is rejected with.
@@ -44,7 +43,8 @@ using ArgumentResult = std::expected<T, ArgumentError>;
 
 // The kinds of argument the commands take: a string, a port (unsigned 16-bit) and a byte string.
 template <class T>
-concept ArgumentKind = std::same_as<T, std::string> || std::same_as<T, std::uint16_t> || std::same_as<T, Payload>;
+concept ArgumentKind =
+    std::same_as<T, std::string> || std::same_as<T, std::uint16_t> || std::same_as<T, Payload>;
 
 // Reads the argument `key` of `command` from the call's body, or says why it cannot. The grants
 // that admitted the call come along with every argument; no kind of this program's needs them.

@@ -10,7 +10,6 @@
 // code 2, and the dispatcher is not called.
 
 #include <fmt/format.h>
-#include <simdjson.h>
 
 #include <cstdio>
 #include <iostream>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "commands/dispatch_command.h"
+#include "commands/json_body.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ std::string read_standard_input() {
 // The reply's value as JSON text. Raw bytes, which no command of the program answers with, are
 // written as an array of their numbers.
 std::string reply_value(const CommandReply& reply) {
-    if (const auto* rejection = std::get_if<CommandReply::Rejection>(&reply.outcome)) return rejection->value.text;
+    if (const auto* rejection = std::get_if<CommandReply::Rejection>(&reply.outcome))
+        return rejection->value.text;
     const auto& success = std::get<CommandReply::Success>(reply.outcome);
     if (const auto* json = std::get_if<CommandReply::Json>(&success.value)) return json->text;
     return fmt::format("[{}]", fmt::join(std::get<std::vector<std::uint8_t>>(success.value), ","));
@@ -71,21 +72,19 @@ int main(int argc, char** argv) {
         body = pos::commands::raw_body(std::vector<std::uint8_t>(input.begin(), input.end()));
     } else {
         if (input.empty()) input = "{}";
-        simdjson::dom::parser parser;
-        simdjson::padded_string text(input);
-        if (auto error = parser.parse(text).error()) {
-            return usage_error(fmt::format("standard input is not JSON: {}", simdjson::error_message(error)));
-        }
-        body = pos::commands::JsonBody{std::move(text), nullptr};
+        // The same check that the script bridge makes of every body a page sends.
+        auto json = pos::commands::read_json_body(input);
+        if (!json) return usage_error(fmt::format("standard input is not JSON: {}", json.error()));
+        body = std::move(*json);
     }
 
     std::optional<CommandReply> answer;
     pos::commands::CommandResponder responder(
         {"main", *name, 0, 1},
         [&answer](const pos::commands::ReplyAddress&, CommandReply reply) { answer = std::move(reply); });
-    const bool taken = pos::commands::dispatch_command(
-        {pos::commands::CommandRequest{*name, std::move(body), "main", {}}, std::move(responder),
-         std::vector<pos::context::CommandGrant>{}});
+    const bool taken =
+        pos::commands::dispatch_command({pos::commands::CommandRequest{*name, std::move(body), "main", {}},
+                                         std::move(responder), std::vector<pos::context::CommandGrant>{}});
 
     if (!taken || !answer) {
         fmt::print("{{\"unanswered\":true}}\n");

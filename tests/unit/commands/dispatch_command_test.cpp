@@ -1,10 +1,11 @@
 #include "commands/dispatch_command.h"
 
 #include <gtest/gtest.h>
-
 #include <simdjson.h>
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,8 @@ CommandReply succeeded(std::string_view json) { return CommandReply::success_jso
 // taken, answered exactly once, to the caller's address, and the call released afterwards.
 CommandReply dispatch_own(FakeCommands& commands, std::string_view name, ArgumentBody body) {
     auto log = std::make_shared<ReplyLog>();
-    const bool taken = dispatch_command_with(commands.set(), recorded_call(std::string(name), std::move(body), log));
+    const bool taken =
+        dispatch_command_with(commands.set(), recorded_call(std::string(name), std::move(body), log));
     EXPECT_TRUE(taken);
     EXPECT_EQ(log.use_count(), 1) << "the call must be released once answered";
     EXPECT_EQ(log->replies.size(), 1u) << "an own call is answered exactly once";
@@ -109,7 +111,8 @@ TEST_P(ArgumentErrors, RejectTheCallWithoutRunningTheCommand) {
 
 const ArgumentErrorCase kArgumentErrors[] = {
     // Missing members: only the first missing key is named.
-    {"EmptyObject", "print_raw", "{}", false, PRINT_RAW_PREFIX "command print_raw missing required key printerName"},
+    {"EmptyObject", "print_raw", "{}", false,
+     PRINT_RAW_PREFIX "command print_raw missing required key printerName"},
     {"PrinterNameAlone", "print_raw", R"({"printerName":"Kitchen"})", false,
      DATA_PREFIX "command print_raw missing required key data"},
     {"KeysAreCaseSensitive", "print_raw", R"({"PrinterName":"Kitchen","data":[1]})", false,
@@ -118,14 +121,17 @@ const ArgumentErrorCase kArgumentErrors[] = {
      PRINT_RAW_PREFIX "command print_raw missing required key printerName"},
     {"BodyIsAString", "print_raw", R"("Kitchen")", false,
      PRINT_RAW_PREFIX "command print_raw missing required key printerName"},
-    {"BodyIsNull", "print_tcp_raw", "null", false, HOST_PREFIX "command print_tcp_raw missing required key host"},
-    {"BodyIsANumber", "print_tcp_raw", "9100", false, HOST_PREFIX "command print_tcp_raw missing required key host"},
+    {"BodyIsNull", "print_tcp_raw", "null", false,
+     HOST_PREFIX "command print_tcp_raw missing required key host"},
+    {"BodyIsANumber", "print_tcp_raw", "9100", false,
+     HOST_PREFIX "command print_tcp_raw missing required key host"},
     {"TcpPortMissing", "print_tcp_raw", R"({"host":"10.0.0.5","data":[1]})", false,
      PORT_PREFIX "command print_tcp_raw missing required key port"},
 
     // A raw byte body has no keys: the command's first key is named.
     {"RawBodyOnPrintRaw", "print_raw", "\x1b@\n", true,
-     PRINT_RAW_PREFIX "command print_raw expected a value for key printerName but the IPC call used a bytes payload"},
+     PRINT_RAW_PREFIX
+     "command print_raw expected a value for key printerName but the IPC call used a bytes payload"},
     {"RawBodyOnPrintTcpRaw", "print_tcp_raw", R"({"host":"h","port":9100,"data":[1]})", true,
      HOST_PREFIX "command print_tcp_raw expected a value for key host but the IPC call used a bytes payload"},
 
@@ -230,16 +236,18 @@ TEST_P(ReaderErrors, RejectWithTheReadersMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReaderErrors,
-    ::testing::Values(
-        ReaderErrorCase{"LoneSurrogate", R"({"printerName":"K\ud800","data":[1]})", PRINT_RAW_PREFIX,
-                        simdjson::STRING_ERROR},
-        ReaderErrorCase{"NumberOutOfRange", R"({"printerName":"K","data":[1e999]})", DATA_PREFIX,
-                        simdjson::NUMBER_ERROR},
-        ReaderErrorCase{"LeadingZero", R"({"printerName":"K","data":[01]})", DATA_PREFIX, simdjson::NUMBER_ERROR},
-        ReaderErrorCase{"MissingComma", R"({"printerName":"K","data":[1 2]})", DATA_PREFIX, simdjson::TAPE_ERROR},
-        ReaderErrorCase{"TrailingComma", R"({"printerName":"K","data":[1,]})", DATA_PREFIX, simdjson::TAPE_ERROR},
-        ReaderErrorCase{"MismatchedBracket", R"({"printerName":"K","data":[1}})", DATA_PREFIX,
-                        simdjson::TAPE_ERROR}),
+    ::testing::Values(ReaderErrorCase{"LoneSurrogate", R"({"printerName":"K\ud800","data":[1]})",
+                                      PRINT_RAW_PREFIX, simdjson::STRING_ERROR},
+                      ReaderErrorCase{"NumberOutOfRange", R"({"printerName":"K","data":[1e999]})",
+                                      DATA_PREFIX, simdjson::NUMBER_ERROR},
+                      ReaderErrorCase{"LeadingZero", R"({"printerName":"K","data":[01]})", DATA_PREFIX,
+                                      simdjson::NUMBER_ERROR},
+                      ReaderErrorCase{"MissingComma", R"({"printerName":"K","data":[1 2]})", DATA_PREFIX,
+                                      simdjson::TAPE_ERROR},
+                      ReaderErrorCase{"TrailingComma", R"({"printerName":"K","data":[1,]})", DATA_PREFIX,
+                                      simdjson::TAPE_ERROR},
+                      ReaderErrorCase{"MismatchedBracket", R"({"printerName":"K","data":[1}})", DATA_PREFIX,
+                                      simdjson::TAPE_ERROR}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------------------------
@@ -247,9 +255,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DispatchCommand, PrintRawGetsTheNameAndTheBytesAndAnswersNull) {
     FakeCommands commands;
-    EXPECT_EQ(dispatch_own(commands, "print_raw", json_body(R"({"printerName":"Kitchen","data":[27,64,10]})")),
-              succeeded("null"));
-    EXPECT_EQ(commands.print_raw_calls, (std::vector<FakeCommands::PrintRawCall>{{"Kitchen", {0x1B, 0x40, 0x0A}}}));
+    EXPECT_EQ(
+        dispatch_own(commands, "print_raw", json_body(R"({"printerName":"Kitchen","data":[27,64,10]})")),
+        succeeded("null"));
+    EXPECT_EQ(commands.print_raw_calls,
+              (std::vector<FakeCommands::PrintRawCall>{{"Kitchen", {0x1B, 0x40, 0x0A}}}));
 }
 
 struct PrintRawArgumentsCase {
@@ -296,7 +306,8 @@ class PrintTcpRawPorts : public ::testing::TestWithParam<PortCase> {};
 
 TEST_P(PrintTcpRawPorts, ReachTheCommandWithHostAndData) {
     FakeCommands commands;
-    const auto body = std::string(R"({"host":" printer.local ","port":)") + GetParam().port_text + R"(,"data":[27,64]})";
+    const auto body =
+        std::string(R"({"host":" printer.local ","port":)") + GetParam().port_text + R"(,"data":[27,64]})";
     EXPECT_EQ(dispatch_own(commands, "print_tcp_raw", json_body(body)), succeeded("null"));
     EXPECT_EQ(commands.print_tcp_raw_calls,
               (std::vector<FakeCommands::PrintTcpRawCall>{{" printer.local ", GetParam().port, {27, 64}}}));
@@ -310,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PrintTcpRawPorts,
 // The reserve ahead is capped, so a payload larger than the cap must still arrive whole.
 TEST(DispatchCommand, PayloadBeyondTheReserveArrivesWhole) {
     constexpr std::size_t size = 3 * kPayloadReserveLimit + 17;
-    Payload expected(size);
+    std::vector<std::uint8_t> expected(size);
     std::string body = R"({"printerName":"K","data":[)";
     for (std::size_t i = 0; i < size; ++i) {
         expected[i] = static_cast<std::uint8_t>((i * 7919u) >> 3);
@@ -322,7 +333,7 @@ TEST(DispatchCommand, PayloadBeyondTheReserveArrivesWhole) {
     FakeCommands commands;
     EXPECT_EQ(dispatch_own(commands, "print_raw", json_body(body)), succeeded("null"));
     ASSERT_EQ(commands.print_raw_calls.size(), 1u);
-    EXPECT_TRUE(commands.print_raw_calls[0].payload == expected);
+    EXPECT_TRUE(commands.print_raw_calls[0].payload.bytes() == expected);
 }
 
 // However large the body around it, a short array never gets more than the capped reserve.
@@ -333,14 +344,62 @@ TEST(DispatchCommand, ReserveAheadIsCapped) {
     EXPECT_EQ(dispatch_own(commands, "print_raw", json_body(body)), succeeded("null"));
     ASSERT_EQ(commands.print_raw_calls.size(), 1u);
     EXPECT_EQ(commands.print_raw_calls[0].payload, (Payload{1, 2, 3}));
-    EXPECT_LE(commands.print_raw_calls[0].payload.capacity(), kPayloadReserveLimit);
+    EXPECT_LE(commands.print_raw_calls[0].payload.bytes().capacity(), kPayloadReserveLimit);
 }
+
+// A `data` array longer than any job is only counted past the limit, yet every element is still
+// read: the command gets its length, or the first bad element is named wherever it stands.
+struct LongDataCase {
+    const char* label;
+    std::size_t elements;            // plain ones first
+    const char* more;                // then these, as written
+    std::optional<Payload> payload;  // none: rejected with `message`
+    const char* message;
+};
+void PrintTo(const LongDataCase& c, std::ostream* out) { *out << c.label; }
+
+class LongData : public ::testing::TestWithParam<LongDataCase> {};
+
+TEST_P(LongData, IsCountedPastTheLimitAndStillChecked) {
+    const LongDataCase& c = GetParam();
+    std::string body = R"({"printerName":"K","data":[)";
+    body.reserve(2 * c.elements + 64);
+    for (std::size_t i = 0; i < c.elements; ++i) body += i ? ",7" : "7";
+    body += c.more;
+    body += "]}";
+
+    FakeCommands commands;
+    const CommandReply reply = dispatch_own(commands, "print_raw", json_body(body));
+    if (!c.payload) {
+        EXPECT_EQ(reply, rejected(c.message));
+        EXPECT_EQ(commands.total_calls(), 0);
+        return;
+    }
+    EXPECT_EQ(reply, succeeded("null"));
+    ASSERT_EQ(commands.print_raw_calls.size(), 1u);
+    EXPECT_TRUE(commands.print_raw_calls[0].payload == *c.payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongData,
+    ::testing::Values(LongDataCase{"AtTheLimitKeptWhole", MAX_PRINT_PAYLOAD, "",
+                                   Payload(std::vector<std::uint8_t>(MAX_PRINT_PAYLOAD, 7)), ""},
+                      LongDataCase{"OneBeyondCountedOnly", MAX_PRINT_PAYLOAD + 1, "",
+                                   Payload::counted_only(MAX_PRINT_PAYLOAD + 1), ""},
+                      LongDataCase{"UnusualFormsBeyondAreCounted", MAX_PRINT_PAYLOAD, ", -0 ,255",
+                                   Payload::counted_only(MAX_PRINT_PAYLOAD + 2), ""},
+                      LongDataCase{"BadValueBeyondTheLimit", MAX_PRINT_PAYLOAD + 1, ",256,1.5", std::nullopt,
+                                   DATA_PREFIX "invalid value: integer `256`, expected u8"},
+                      LongDataCase{"BadTypeBeyondTheLimit", MAX_PRINT_PAYLOAD + 1, ",\"x\",256", std::nullopt,
+                                   DATA_PREFIX "invalid type: string \"x\", expected u8"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------------------------
 // The command's answer becomes the reply.
 
 TEST(DispatchCommand, CommandFailureMessagePassesUnchanged) {
-    for (const char* message : {"No printer name was given.", "Printer \"K\\1\" failed:\nThe handle is invalid."}) {
+    for (const char* message :
+         {"No printer name was given.", "Printer \"K\\1\" failed:\nThe handle is invalid."}) {
         FakeCommands commands;
         commands.printing = std::unexpected(CommandError{message});
         EXPECT_EQ(dispatch_own(commands, "print_raw", json_body(R"({"printerName":" ","data":[1]})")),
@@ -355,7 +414,9 @@ TEST(DispatchCommand, ListPrintersAnswersItsNamesAsAJsonArrayInOrder) {
     EXPECT_EQ(dispatch_own(commands, "list_printers", json_body("{}")), succeeded("[]"));
     commands.listing = std::vector<std::string>{"Kitchen", "Bar \"2\"", "Caf\xC3\xA9\\Front"};
     EXPECT_EQ(dispatch_own(commands, "list_printers", json_body("{}")),
-              succeeded(R"(["Kitchen","Bar \"2\"","Caf)" "\xC3\xA9" R"(\\Front"])"));
+              succeeded(R"(["Kitchen","Bar \"2\"","Caf)"
+                        "\xC3\xA9"
+                        R"(\\Front"])"));
     commands.listing = std::unexpected(CommandError{"Failed to list printers: program not found"});
     EXPECT_EQ(dispatch_own(commands, "list_printers", json_body("{}")),
               rejected("Failed to list printers: program not found"));
@@ -371,13 +432,12 @@ TEST_P(ListPrintersBodies, AreNeverLookedAt) {
     EXPECT_EQ(commands.list_printers_calls, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ListPrintersBodies,
-                         ::testing::Values(std::pair{std::string("\x00\xff raw", 6), true},
-                                           std::pair{std::string(), true},
-                                           std::pair{std::string(R"({"printerName":5,"data":null})"), false},
-                                           std::pair{std::string("[1,2]"), false},
-                                           std::pair{std::string(R"("text")"), false},
-                                           std::pair{std::string("null"), false}, std::pair{std::string("{"), false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListPrintersBodies,
+    ::testing::Values(std::pair{std::string("\x00\xff raw", 6), true}, std::pair{std::string(), true},
+                      std::pair{std::string(R"({"printerName":5,"data":null})"), false},
+                      std::pair{std::string("[1,2]"), false}, std::pair{std::string(R"("text")"), false},
+                      std::pair{std::string("null"), false}, std::pair{std::string("{"), false}));
 
 // ---------------------------------------------------------------------------------------------
 // Foreign names: released unanswered, false.
@@ -414,13 +474,16 @@ TEST(ProgramDispatcher, BothEntriesAndTheHandlerGiveTheSameResult) {
         auto log = std::make_shared<ReplyLog>();
         EXPECT_TRUE(entry(recorded_call("print_raw", json_body("{}"), log)));
         ASSERT_EQ(log->replies.size(), 1u);
-        EXPECT_EQ(log->replies[0], rejected(PRINT_RAW_PREFIX "command print_raw missing required key printerName"));
+        EXPECT_EQ(log->replies[0],
+                  rejected(PRINT_RAW_PREFIX "command print_raw missing required key printerName"));
 
         EXPECT_TRUE(entry(recorded_call("print_tcp_raw", raw_body({1, 2}), log)));
         ASSERT_EQ(log->replies.size(), 2u);
-        EXPECT_EQ(log->replies[1],
-                  rejected(HOST_PREFIX
-                           "command print_tcp_raw expected a value for key host but the IPC call used a bytes payload"));
+        EXPECT_EQ(
+            log->replies[1],
+            rejected(
+                HOST_PREFIX
+                "command print_tcp_raw expected a value for key host but the IPC call used a bytes payload"));
 
         EXPECT_FALSE(entry(recorded_call("print", json_body("{}"), log)));
         EXPECT_EQ(log->replies.size(), 2u);

@@ -38,7 +38,7 @@ class PrintRawChecks : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(PrintRawChecks, FirstFailingCheckDecidesAndNothingReachesTheSpooler) {
     const CheckCase& c = GetParam();
     ScriptedSpooler spooler;
-    const auto result = print_raw(c.printer_name, Payload(c.payload_size, 0x1B), spooler);
+    const auto result = print_raw(c.printer_name, std::vector<std::uint8_t>(c.payload_size, 0x1B), spooler);
     if (c.message) {
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().message, *c.message);
@@ -122,7 +122,7 @@ class PrintViaSpoolerPaths : public ::testing::TestWithParam<PathCase> {};
 TEST_P(PrintViaSpoolerPaths, CallsInOrderThenReportsItsMessage) {
     const PathCase& c = GetParam();
     ScriptedSpooler spooler(c.script);
-    const auto result = print_raw("Kitchen", Payload(1024, 0xAA), spooler);
+    const auto result = print_raw("Kitchen", std::vector<std::uint8_t>(1024, 0xAA), spooler);
     EXPECT_EQ(spooler.calls(), c.calls);
     if (c.message) {
         ASSERT_FALSE(result.has_value());
@@ -216,9 +216,24 @@ TEST(PrintRaw, FailedOpenQuotesTheWholeNameAfterANul) {
     EXPECT_THAT(spooler.calls(), ElementsAre("OpenPrinter Kitchen"));
 }
 
+// A `data` array too long to print reaches the command counted only; the checks come in the same
+// order and the refusal names the length the page sent.
+TEST(PrintRaw, CountedOnlyPayloadIsRefusedByItsLengthInTheChecksOrder) {
+    const Payload counted = Payload::counted_only(40'000'000);
+    for (const auto& [name, message] :
+         {std::pair{"Kitchen", "Print payload too large (40000000 bytes, max 4194304)."},
+          std::pair{" \t", "No printer name was given."}}) {
+        ScriptedSpooler spooler;
+        const auto result = print_raw(name, counted, spooler);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().message, message);
+        EXPECT_THAT(spooler.calls(), ::testing::IsEmpty());
+    }
+}
+
 TEST(PrintRaw, HandsThePayloadToTheSpoolerWithoutACopy) {
     ScriptedSpooler spooler;
-    Payload payload(MAX_PRINT_PAYLOAD, 0x55);
+    std::vector<std::uint8_t> payload(MAX_PRINT_PAYLOAD, 0x55);
     const std::uint8_t* storage = payload.data();
     ASSERT_TRUE(print_raw("Kitchen", std::move(payload), spooler).has_value());
     EXPECT_EQ(spooler.written_from(), storage);

@@ -26,8 +26,8 @@ template <class Case>
 requires requires(const Case& c) { c.name; }
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-Payload payload_of(std::size_t size) {
-    Payload payload(size);
+std::vector<std::uint8_t> payload_of(std::size_t size) {
+    std::vector<std::uint8_t> payload(size);
     std::iota(payload.begin(), payload.end(), std::uint8_t{1});
     return payload;
 }
@@ -85,6 +85,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Print payload too large (4194305 bytes, max 4194304)."}),
     [](const auto& info) { return info.param.name; });
 
+// A `data` array too long to print reaches the command counted only; the checks come in the same
+// order and the refusal names the length the page sent.
+TEST(PrintTcpRawChecks, CountedOnlyPayloadIsRefusedByItsLengthInTheChecksOrder) {
+    const Payload counted = Payload::counted_only(40'000'000);
+    for (const auto& [host, port, message] :
+         {std::tuple{"printer", 9100, "Print payload too large (40000000 bytes, max 4194304)."},
+          std::tuple{"printer", 0, "Invalid printer port (must be 1-65535)."},
+          std::tuple{" ", 9100, "No printer host/IP was given."}}) {
+        ScriptedNet net;
+        const auto result = print(net, host, static_cast<std::uint16_t>(port), counted);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().message, message);
+        EXPECT_THAT(net.calls, IsEmpty());
+    }
+}
+
 // ---- what the checks let through, and where the address goes ----
 
 struct AddressCase {
@@ -135,7 +151,7 @@ TEST(PrintTcpRaw, ConnectsSetsTheTimeoutWritesPausesThenCloses) {
     ScriptedNet net;
     net.resolve_answer =
         std::vector{SocketAddress::ipv6({0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 9100)};
-    const Payload payload = payload_of(10);
+    const auto payload = payload_of(10);
     ASSERT_TRUE(print(net, "fe80::1", 9100, payload));
     EXPECT_THAT(net.calls, ElementsAre("resolve fe80::1 9100", "connect [fe80:0:0:0:0:0:0:1]:9100 2500ms",
                                        "send timeout 2500ms", "send 10", "pause 150ms", "close"));
@@ -145,7 +161,7 @@ TEST(PrintTcpRaw, ConnectsSetsTheTimeoutWritesPausesThenCloses) {
 TEST(PrintTcpRaw, PartialWritesContinueFromWhereTheyStopped) {
     ScriptedNet net;
     net.send_answers = {3, 1, 4};
-    const Payload payload = payload_of(10);
+    const auto payload = payload_of(10);
     ASSERT_TRUE(print(net, "printer", 9100, payload));
     EXPECT_THAT(net.calls,
                 ElementsAre("resolve printer 9100", "connect 127.0.0.1:9100 2500ms", "send timeout 2500ms",

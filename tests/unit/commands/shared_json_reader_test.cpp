@@ -24,7 +24,8 @@ TEST(SharedJsonReader, EveryCallReadsItsOwnBody) {
     for (int i = 0; i < 10'000; ++i) long_data += (i ? ",7" : "7");
     long_data += "]";
     const std::vector<Case> cases{
-        {R"({"printerName":"Kitchen","data":)" + long_data + "}", "Kitchen", Payload(10'000, 7)},
+        {R"({"printerName":"Kitchen","data":)" + long_data + "}", "Kitchen",
+         std::vector<std::uint8_t>(10'000, 7)},
         {R"({"data":[1,2],"printerName":"Bar"})", "Bar", Payload{1, 2}},
         {R"({"printerName":"Front Desk","data":[255, 0 ,1.0]})", "Front Desk", {}},
         {R"({"printerName":"Kitchen","data":[27,64,10]})", "Kitchen", Payload{27, 64, 10}},
