@@ -1,0 +1,161 @@
+// What the store page sees inside the shell and what it can do to the window: the start scripts'
+// values, window.open, window.close, and browsing data that outlives the process.
+
+#include <gmock/gmock.h>
+
+#include "e2e/support/screenshot.h"
+#include "shell_test_base.h"
+
+namespace pos::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Optional;
+
+class ShellPage : public ShellTest {
+protected:
+    // Closes the window as a user does and expects the process to end with 0.
+    static void close_and_expect_zero(ShellRun& run, const XSession& session, Window window) {
+        session.close_as_user(window);
+        const auto status = run.wait_for_exit();
+        ASSERT_TRUE(status) << run_details(run);
+        EXPECT_EQ(status->code, 0) << describe(*status) << "\n" << run.standard_error();
+    }
+};
+
+// The page reads the values that the shell's start scripts define, before its own scripts run.
+TEST_F(ShellPage, SeesTheDesktopFlagTheLabelsAndThePathSeparators) {
+    auto store = start_store(stand_in_page(load_beacon_script()));
+    XvfbServer x;
+    XSession session(x.display());
+    UserFolders user;
+    ShellRun run(shell_on(x), user);
+
+    const auto started = wait_until_started(run, *store, session);
+    ASSERT_TRUE(started) << run_details(run);
+    const auto& load = started->load;
+    EXPECT_THAT(load.json("isDesktopShell"), Optional(std::string("true")));
+    EXPECT_THAT(load.json("isDesktopShellProperty"),
+                Optional(std::string(R"({"writable":false,"configurable":false})")));
+    EXPECT_THAT(load.text("bridgeType"), Optional(std::string("object")));
+    EXPECT_THAT(load.text("windowLabel"), Optional(std::string("main")));
+    EXPECT_THAT(load.text("webviewLabel"), Optional(std::string("main")));
+    EXPECT_THAT(load.json("path"), Optional(std::string(R"({"sep":"/","delimiter":":"})")));
+    EXPECT_THAT(load.json("pathProperty"),
+                Optional(std::string(R"({"writable":false,"configurable":false})")));
+
+    close_and_expect_zero(run, session, started->window);
+}
+
+// With a user's click behind it (so the engine's pop-up rule does not refuse it first),
+// window.open and a link to a new window open nothing: window.open gives null, no second window
+// appears and the other site is never asked for.
+TEST_F(ShellPage, WindowOpenAndNewWindowLinksOpenNothing) {
+    auto store = start_store(stand_in_page(std::string(load_beacon_script()) + R"js(
+document.addEventListener('click', () => {
+  const opened = window.open('https://other.localhost/popup', '_blank');
+  const link = document.createElement('a');
+  link.href = 'https://other.localhost/linked';
+  link.target = '_blank';
+  document.body.append(link);
+  link.click();
+  report('opened', {isNull: opened === null, href: location.href});
+});
+)js"));
+    XvfbServer x;
+    XSession session(x.display());
+    UserFolders user;
+    ShellRun run(shell_on(x), user);
+    const auto started = wait_until_started(run, *store, session);
+    ASSERT_TRUE(started) << run_details(run);
+
+    session.click(started->window, 683, 450);
+    const auto opened = store->wait_for_report("opened", WINDOW_TIMEOUT);
+    ASSERT_TRUE(opened) << run_details(run);
+    EXPECT_THAT(opened->json("isNull"), Optional(std::string("true")));
+    EXPECT_EQ(opened->text("page"), started->load.text("page"));
+    EXPECT_EQ(opened->text("href"), "https://store.localhost/store/login");
+
+    // Nothing can announce that something did not happen: give a new window the time to ask for
+    // its page (a few seconds), then look.
+    const auto other = store->wait_for_request(
+        [](const HttpRequest& request) { return request.host != StoreStandIn::STORE_HOST; }, 5s);
+    EXPECT_FALSE(other) << "asked for " << other->host << other->path;
+    EXPECT_EQ(session.windows_of(run.pid()).size(), 1u);
+    close_and_expect_zero(run, session, started->window);
+}
+
+// window.close() in the page takes the web view away; the window stays, empty, and the process
+// lives on until the user closes the window.
+TEST_F(ShellPage, WindowCloseEmptiesTheWindowAndTheProcessLivesUntilTheUserClosesIt) {
+    auto store = start_store(stand_in_page(std::string(load_beacon_script()) + R"js(
+document.addEventListener('click', () => { report('closing').finally(() => window.close()); });
+)js"));
+    XvfbServer x;
+    XSession session(x.display());
+    UserFolders user;
+    ShellRun run(shell_on(x), user);
+    const auto started = wait_until_started(run, *store, session);
+    ASSERT_TRUE(started) << run_details(run);
+    testing::TempDir shots("pos-e2e-shot");
+    const auto png = shots.path() / "window.png";
+    const auto shown = wait_for_colour(x.display(), started->window, PAGE_COLOUR, 0.99, png, WINDOW_TIMEOUT);
+    ASSERT_GE(shown.matching, shown.total * 99 / 100);
+
+    session.click(started->window, 683, 450);
+    ASSERT_TRUE(store->wait_for_report("closing", WINDOW_TIMEOUT)) << run_details(run);
+    const auto emptied =
+        wait_for_colour_gone(x.display(), started->window, PAGE_COLOUR, 0.0, png, WINDOW_TIMEOUT);
+    EXPECT_EQ(emptied.matching, 0u) << "the page still shows in " << emptied.matching << " pixels";
+
+    EXPECT_TRUE(run.running());
+    EXPECT_TRUE(session.viewable(started->window));
+    EXPECT_EQ(session.title(started->window), PRODUCT_TITLE);
+    close_and_expect_zero(run, session, started->window);
+}
+
+// Browsing data lives in the user's data folder: a cookie that the store set, and the page's
+// local storage, are there again when the shell starts the next time.
+TEST_F(ShellPage, CookiesAndSiteStorageSurviveARestart) {
+    auto store = std::make_unique<StoreStandIn>(sandbox());
+    Response login;
+    login.body = stand_in_page(R"js(
+window.addEventListener('load', () => {
+  const stored = localStorage.getItem('till');
+  localStorage.setItem('till', 'kept');
+  report('load', {cookie: document.cookie, stored});
+});
+)js");
+    login.headers = {{"Set-Cookie", "session=e2e-cookie; Max-Age=86400; Path=/; Secure; SameSite=Lax"}};
+    store->serve(StoreStandIn::STORE_HOST, START_PATH, login);
+    XvfbServer x;
+    XSession session(x.display());
+    UserFolders user;
+
+    {
+        ShellRun first(shell_on(x), user);
+        const auto started = wait_until_started(first, *store, session);
+        ASSERT_TRUE(started) << run_details(first);
+        const auto request = store->wait_for_request(StoreStandIn::STORE_HOST, START_PATH, 0ms);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->header("Cookie"), std::nullopt);
+        EXPECT_THAT(started->load.json("stored"), Optional(std::string("null")));
+        close_and_expect_zero(first, session, started->window);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(user.data_home() / APP_IDENTIFIER))
+        << "no data folder " << (user.data_home() / APP_IDENTIFIER);
+
+    store->clear_records();
+    ShellRun second(shell_on(x), user);
+    const auto started = wait_until_started(second, *store, session);
+    ASSERT_TRUE(started) << run_details(second);
+    const auto request = store->wait_for_request(StoreStandIn::STORE_HOST, START_PATH, 0ms);
+    ASSERT_TRUE(request);
+    EXPECT_THAT(request->header("Cookie").value_or(""), HasSubstr("session=e2e-cookie"));
+    EXPECT_THAT(started->load.text("stored"), Optional(std::string("kept")));
+    close_and_expect_zero(second, session, started->window);
+}
+
+}  // namespace
+}  // namespace pos::e2e
