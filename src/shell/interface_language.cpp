@@ -22,13 +22,12 @@ std::optional<std::string> locale_language_tag(std::string_view locale) {
     return tag;
 }
 
-std::optional<std::string> interface_language(std::string_view language_list,
-                                              std::string_view messages_locale) {
+std::string interface_language(std::string_view language_list, std::string_view messages_locale) {
     const auto from_locale = locale_language_tag(messages_locale);
-    if (!from_locale) return std::nullopt;  // the "C" locale turns LANGUAGE off as well
+    if (!from_locale) return "en-US";  // the "C" locale turns LANGUAGE off as well
     const std::string_view first = language_list.substr(0, language_list.find(':'));
-    if (auto from_list = locale_language_tag(first)) return from_list;
-    return from_locale;
+    if (auto from_list = locale_language_tag(first)) return *from_list;
+    return *from_locale;
 }
 
 }  // namespace pos::shell

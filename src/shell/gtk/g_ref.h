@@ -1,0 +1,49 @@
+#pragma once
+
+#include <glib-object.h>
+
+#include <utility>
+
+namespace pos::shell::gtk {
+
+// One strong reference to a GObject, released when the holder goes.
+template <typename T>
+class GRef {
+public:
+    GRef() = default;
+    // Takes over a reference that the caller owns (a "transfer full" result).
+    static GRef adopt(T* object) { return GRef(object); }
+    // Adds a reference of its own to an object the caller only borrows (a "transfer none" result).
+    static GRef share(T* object) {
+        if (object) g_object_ref(object);
+        return GRef(object);
+    }
+
+    GRef(const GRef& other) : object_(other.object_) {
+        if (object_) g_object_ref(object_);
+    }
+    GRef(GRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    GRef& operator=(GRef other) noexcept {
+        std::swap(object_, other.object_);
+        return *this;
+    }
+    ~GRef() {
+        if (object_) g_object_unref(object_);
+    }
+
+    T* get() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    explicit GRef(T* object) : object_(object) {}
+
+    T* object_ = nullptr;
+};
+
+// Frees a g_malloc'd block when the holder goes.
+template <typename T>
+struct GFreeDeleter {
+    void operator()(T* block) const { g_free(block); }
+};
+
+}  // namespace pos::shell::gtk

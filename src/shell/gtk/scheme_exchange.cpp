@@ -1,0 +1,78 @@
+#include "shell/gtk/scheme_exchange.h"
+
+#include <strings.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/gtk/g_ref.h"
+
+namespace pos::shell::gtk {
+namespace {
+
+std::optional<std::vector<std::uint8_t>> read_body(WebKitURISchemeRequest* request) {
+    auto stream = GRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+    std::vector<std::uint8_t> body;
+    if (!stream) return body;  // a request without a body
+    std::array<std::uint8_t, 16384> chunk{};
+    for (;;) {
+        gsize got = 0;
+        if (!g_input_stream_read_all(stream.get(), chunk.data(), chunk.size(), &got, nullptr, nullptr))
+            return std::nullopt;
+        body.insert(body.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+        if (got < chunk.size()) return body;
+    }
+}
+
+std::optional<context::HttpHeaders> read_headers(WebKitURISchemeRequest* request) {
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    if (!headers) return std::nullopt;
+    context::HttpHeaders out;
+    SoupMessageHeadersIter iter;
+    soup_message_headers_iter_init(&iter, headers);
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (soup_message_headers_iter_next(&iter, &name, &value)) out.emplace_back(name, value);
+    return out;
+}
+
+}  // namespace
+
+std::optional<context::AssetRequest> read_scheme_request(WebKitURISchemeRequest* request) {
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    const char* address = webkit_uri_scheme_request_get_uri(request);
+    if (!method || !address) return std::nullopt;
+    auto headers = read_headers(request);
+    if (!headers) return std::nullopt;
+    auto body = read_body(request);
+    if (!body) return std::nullopt;
+    return context::AssetRequest{method, address, std::move(*headers), std::move(*body)};
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, const context::AssetResponse& response) {
+    GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+    auto stream = GRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    auto answer = GRef<WebKitURISchemeResponse>::adopt(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+    webkit_uri_scheme_response_set_status(answer.get(), response.status,
+                                          response.reason.empty() ? nullptr : response.reason.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : response.headers) {
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+        if (strcasecmp(name.c_str(), "Content-Type") == 0)
+            webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes the headers over
+    webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+context::AssetResponse bad_request_response() {
+    const std::string text = "Bad Request";
+    return {400, "Bad Request", {{"Content-Type", "text/plain"}}, {text.begin(), text.end()}};
+}
+
+}  // namespace pos::shell::gtk

@@ -1,0 +1,116 @@
+#include "shell/gtk/system_theme.h"
+
+#include <string>
+#include <utility>
+
+namespace pos::shell::gtk {
+namespace {
+
+constexpr const char* INTERFACE_SCHEMA = "org.gnome.desktop.interface";
+constexpr const char* COLOR_SCHEME_KEY = "color-scheme";
+constexpr const char* A11Y_SCHEMA = "org.gnome.desktop.a11y.interface";
+constexpr const char* HIGH_CONTRAST_KEY = "high-contrast";
+
+// The desktop's settings of this schema when it has the key; looked up first, because asking
+// GSettings for a schema or key that is not installed aborts the program.
+GRef<GSettings> settings_with_key(const char* schema_id, const char* key) {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!source) return {};
+    GSettingsSchema* schema = g_settings_schema_source_lookup(source, schema_id, TRUE);
+    if (!schema) return {};
+    const bool has_key = g_settings_schema_has_key(schema, key);
+    g_settings_schema_unref(schema);
+    return has_key ? GRef<GSettings>::adopt(g_settings_new(schema_id)) : GRef<GSettings>{};
+}
+
+std::string string_setting(GSettings* settings, const char* key) {
+    gchar* value = g_settings_get_string(settings, key);
+    std::string text = value ? value : "";
+    g_free(value);
+    return text;
+}
+
+}  // namespace
+
+SystemTheme::SystemTheme(std::function<void(context::Theme)> on_change)
+    : interface_settings_(settings_with_key(INTERFACE_SCHEMA, COLOR_SCHEME_KEY)),
+      a11y_settings_(settings_with_key(A11Y_SCHEMA, HIGH_CONTRAST_KEY)),
+      toolkit_(gtk_settings_get_default()),
+      on_change_(std::move(on_change)) {
+    if (toolkit_) {
+        gboolean prefer_dark = FALSE;
+        g_object_get(toolkit_, "gtk-application-prefer-dark-theme", &prefer_dark, nullptr);
+        user_prefers_dark_ = prefer_dark;
+        g_signal_connect(toolkit_, "notify::gtk-application-prefer-dark-theme",
+                         G_CALLBACK(on_toolkit_changed), this);
+        g_signal_connect(toolkit_, "notify::gtk-theme-name", G_CALLBACK(on_toolkit_changed), this);
+    }
+    if (interface_settings_)
+        g_signal_connect(interface_settings_.get(), "changed::color-scheme", G_CALLBACK(on_settings_changed),
+                         this);
+    if (a11y_settings_)
+        g_signal_connect(a11y_settings_.get(), "changed::high-contrast", G_CALLBACK(on_settings_changed),
+                         this);
+    current_ = system_theme(read_signals());
+    apply(current_);
+}
+
+SystemTheme::~SystemTheme() {
+    if (toolkit_) g_signal_handlers_disconnect_by_data(toolkit_, this);
+    if (interface_settings_) g_signal_handlers_disconnect_by_data(interface_settings_.get(), this);
+    if (a11y_settings_) g_signal_handlers_disconnect_by_data(a11y_settings_.get(), this);
+}
+
+ThemeSignals SystemTheme::read_signals() const {
+    ThemeSignals signals;
+    if (interface_settings_)
+        signals.color_scheme = string_setting(interface_settings_.get(), COLOR_SCHEME_KEY);
+    signals.prefer_dark_theme = user_prefers_dark_;
+    if (toolkit_) {
+        gchar* theme_name = nullptr;
+        g_object_get(toolkit_, "gtk-theme-name", &theme_name, nullptr);
+        signals.theme_name = theme_name ? theme_name : "";
+        g_free(theme_name);
+    }
+    if (a11y_settings_)
+        signals.high_contrast = g_settings_get_boolean(a11y_settings_.get(), HIGH_CONTRAST_KEY);
+    return signals;
+}
+
+void SystemTheme::update() {
+    const auto theme = system_theme(read_signals());
+    // Applied even when unchanged: the toolkit's value may have been changed under us.
+    apply(theme);
+    if (theme == current_) return;
+    current_ = theme;
+    if (on_change_) on_change_(theme);
+}
+
+void SystemTheme::apply(context::Theme theme) {
+    if (!toolkit_) return;
+    const gboolean dark = theme == context::Theme::dark;
+    gboolean now = FALSE;
+    g_object_get(toolkit_, "gtk-application-prefer-dark-theme", &now, nullptr);
+    if (now == dark) return;
+    // Our own write is not the user's preference; the notification it causes is ignored below.
+    applying_ = true;
+    g_object_set(toolkit_, "gtk-application-prefer-dark-theme", dark, nullptr);
+    applying_ = false;
+}
+
+void SystemTheme::on_settings_changed(GSettings*, const gchar*, gpointer self) {
+    static_cast<SystemTheme*>(self)->update();
+}
+
+void SystemTheme::on_toolkit_changed(GObject* object, GParamSpec* spec, gpointer data) {
+    auto* self = static_cast<SystemTheme*>(data);
+    if (self->applying_) return;
+    if (g_strcmp0(g_param_spec_get_name(spec), "gtk-application-prefer-dark-theme") == 0) {
+        gboolean prefer_dark = FALSE;
+        g_object_get(object, "gtk-application-prefer-dark-theme", &prefer_dark, nullptr);
+        self->user_prefers_dark_ = prefer_dark;
+    }
+    self->update();
+}
+
+}  // namespace pos::shell::gtk
