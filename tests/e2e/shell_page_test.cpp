@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "e2e/support/screenshot.h"
+#include "e2e/support/xdnd_drop.h"
 #include "shell_test_base.h"
 
 namespace pos::e2e {
@@ -11,6 +12,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::Optional;
 
 class ShellPage : public ShellTest {
@@ -155,6 +157,48 @@ window.addEventListener('load', () => {
     EXPECT_THAT(request->header("Cookie").value_or(""), HasSubstr("session=e2e-cookie"));
     EXPECT_THAT(started->load.text("stored"), Optional(std::string("kept")));
     close_and_expect_zero(second, session, started->window);
+}
+
+// A file dragged from another program and dropped on the page reaches neither the page nor the web
+// engine: the page sees no drag events, nothing is uploaded, nothing navigates. Whatever the shell
+// does with the drop itself (its own notification) is not the page's business.
+TEST_F(ShellPage, ADroppedFileLeavesThePageUnchanged) {
+    auto store = start_store(stand_in_page(std::string(load_beacon_script()) + R"js(
+const seen = [];
+for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
+  document.addEventListener(type, () => {
+    if (!seen.includes(type)) { seen.push(type); report('drag-event', {type}); }
+  });
+}
+document.addEventListener('click', () => report('alive', {href: location.href, seen}));
+)js"));
+    XvfbServer x;
+    XSession session(x.display());
+    UserFolders user;
+    ShellRun run(shell_on(x), user);
+    const auto started = wait_until_started(run, *store, session);
+    ASSERT_TRUE(started) << run_details(run);
+    testing::TempDir files("pos-e2e-drop");
+    const auto file = files.write_file("receipt.txt", "a file from the desktop\n");
+    const auto outcome = drag_files_onto(session, started->window, 683, 450, {"file://" + file.string()}, 30s);
+    // The drop happened: the window took it, as its own, and finished it.
+    EXPECT_TRUE(outcome.target_aware);
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_TRUE(outcome.finished);
+
+    // A click after the drop: the same document answers, at the same address, having seen no drag.
+    session.click(started->window, 683, 450);
+    const auto alive = store->wait_for_report("alive", WINDOW_TIMEOUT);
+    ASSERT_TRUE(alive) << "the page no longer answers after the drop\n" << run_details(run);
+    EXPECT_EQ(alive->text("page"), started->load.text("page"));
+    EXPECT_EQ(alive->text("href"), "https://store.localhost/store/login");
+    EXPECT_THAT(alive->json("seen"), Optional(std::string("[]")));
+    for (const auto& request : store->requests()) {
+        EXPECT_TRUE(request.path == START_PATH || request.path == "/report") << request.method << " " << request.path;
+        EXPECT_THAT(request.body, Not(HasSubstr("a file from the desktop")));
+    }
+    EXPECT_EQ(session.windows_of(run.pid()).size(), 1u);
+    close_and_expect_zero(run, session, started->window);
 }
 
 }  // namespace

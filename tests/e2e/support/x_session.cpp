@@ -43,7 +43,10 @@ void collect_windows(Display* display, Window window, Atom pid_atom, pid_t pid, 
     if (value.data && value.format == 32 && value.items == 1 &&
         static_cast<pid_t>(*reinterpret_cast<const long*>(value.data.get())) == pid) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+        // Override-redirect windows (pop-up menus, tooltips, the toolkit's drag helper) are not
+        // top-level windows that a window manager or the user would count.
+        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+            !attributes.override_redirect) {
             found.push_back(window);
         }
     }

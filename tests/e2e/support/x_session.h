@@ -39,7 +39,7 @@ public:
 
     Display* display() const { return display_.get(); }
 
-    // The mapped top-level windows whose _NET_WM_PID is `pid`.
+    // The mapped top-level windows whose _NET_WM_PID is `pid` (no override-redirect ones).
     std::vector<Window> windows_of(pid_t pid) const;
     // The first mapped window of `pid` whose title is `title` (any title when empty), waiting for it.
     std::optional<Window> wait_for_window(pid_t pid, std::string_view title,
