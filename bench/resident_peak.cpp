@@ -1,0 +1,87 @@
+#include "resident_peak.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/support/process_memory.h"
+
+namespace pos::bench {
+namespace {
+
+std::string proc_file(pid_t pid, const char* name) { return "/proc/" + std::to_string(pid) + "/" + name; }
+
+// The second field of /proc/PID/statm: resident pages. Cheaper to read than status or smaps.
+std::optional<std::uint64_t> resident_set_size(pid_t pid) {
+    std::ifstream statm(proc_file(pid, "statm"));
+    std::uint64_t size = 0;
+    std::uint64_t resident = 0;
+    if (!(statm >> size >> resident)) return std::nullopt;
+    return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+std::optional<std::uint64_t> peak_resident_size(pid_t pid) {
+    std::ifstream status(proc_file(pid, "status"));
+    std::string line;
+    while (std::getline(status, line)) {
+        if (!line.starts_with("VmHWM:")) continue;
+        std::istringstream fields(line.substr(6));
+        std::uint64_t kib = 0;
+        if (fields >> kib) return kib * 1024;
+    }
+    return std::nullopt;
+}
+
+std::uint64_t sum_resident(const std::vector<pid_t>& tree) {
+    std::uint64_t total = 0;
+    for (const auto pid : tree) total += resident_set_size(pid).value_or(0);
+    return total;
+}
+
+}  // namespace
+
+std::uint64_t tree_resident_set_size(pid_t root) { return sum_resident(e2e::process_tree(root)); }
+
+void reset_tree_peak_resident_size(pid_t root) {
+    for (const auto pid : e2e::process_tree(root)) {
+        std::ofstream clear(proc_file(pid, "clear_refs"));
+        clear << "5";  // 5: reset the peak resident size to the current one
+    }
+}
+
+std::uint64_t tree_peak_resident_size(pid_t root) {
+    std::uint64_t total = 0;
+    for (const auto pid : e2e::process_tree(root)) total += peak_resident_size(pid).value_or(0);
+    return total;
+}
+
+ResidentPeakSampler::ResidentPeakSampler(pid_t root, std::chrono::microseconds interval)
+    : thread_([this, root, interval] { run(root, interval); }) {}
+
+ResidentPeakSampler::~ResidentPeakSampler() { stop(); }
+
+std::uint64_t ResidentPeakSampler::stop() {
+    stopping_ = true;
+    if (thread_.joinable()) thread_.join();
+    return peak_;
+}
+
+void ResidentPeakSampler::run(pid_t root, std::chrono::microseconds interval) {
+    // Walking /proc for the tree costs more than reading it, so the tree is looked up again only
+    // now and then: WebKit starts no process in the middle of a call.
+    constexpr int TREE_REFRESH = 50;
+    std::vector<pid_t> tree;
+    for (int round = 0; !stopping_; ++round) {
+        if (round % TREE_REFRESH == 0) tree = e2e::process_tree(root);
+        peak_ = std::max<std::uint64_t>(peak_, sum_resident(tree));
+        ++samples_;
+        std::this_thread::sleep_for(interval);
+    }
+}
+
+}  // namespace pos::bench
