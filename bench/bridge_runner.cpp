@@ -11,6 +11,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
     if (!store.wait_for_report("armed", WAIT_LIMIT)) return fail("the page did not get ready to print", run);
 
     // The large print: from the call to the last byte at the printer, with the memory meanwhile.
+    const auto before = pos::bench::tree_residence(run.pid());
     const std::uint64_t resident_before = pos::bench::tree_resident_set_size(run.pid());
     pos::bench::reset_tree_peak_resident_size(run.pid());
     pos::bench::ResidentPeakSampler sampler(run.pid());
@@ -167,7 +169,7 @@ int main(int argc, char** argv) {
     const auto printed = store.wait_for_report("printed", WAIT_LIMIT);
     const auto received = printer.wait_for_connections(1, WAIT_LIMIT);
     const std::uint64_t sampled_peak = sampler.stop();
-    const std::uint64_t process_peaks = pos::bench::tree_peak_resident_size(run.pid());
+    const auto during = pos::bench::tree_residence(run.pid());
     if (!printed) return fail("the page's print call did not settle", run);
     if (const auto outcome = member_object(*printed, "outcome"); outcome.json("resolved") != "null") {
         return fail("the print call failed: " + outcome.body + "\n" + cups.log(), run);
@@ -187,8 +189,16 @@ int main(int argc, char** argv) {
                ms_between(called_at, last_byte_at), ms_between(called_at, settled_at),
                ms_between(clicked_at, last_byte_at));
     fmt::print("  resident size of the shell's processes: {:.1f} MiB before, peak {:.1f} MiB during it"
-               " ({} samples; sum of each process's own peak {:.1f} MiB)\n",
-               mib(resident_before), mib(sampled_peak), sampler.samples(), mib(process_peaks));
+               " (summed every 2 ms, {} samples)\n",
+               mib(resident_before), mib(sampled_peak), sampler.samples());
+    std::uint64_t peaks = 0;
+    for (const auto& process : during) {
+        peaks += process.peak;
+        const auto was = std::ranges::find(before, process.pid, &pos::bench::ProcessResidence::pid);
+        fmt::print("    {:<18} {:7.1f} MiB before, own peak {:7.1f} MiB\n", process.name,
+                   mib(was != before.end() ? was->resident : 0), mib(process.peak));
+    }
+    fmt::print("    sum of the processes' own peaks {:.1f} MiB\n", mib(peaks));
 
     session.close_as_user(*window);
     if (!run.wait_for_exit(WAIT_LIMIT)) run.kill_and_wait();

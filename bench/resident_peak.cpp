@@ -25,16 +25,34 @@ std::optional<std::uint64_t> resident_set_size(pid_t pid) {
     return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-std::optional<std::uint64_t> peak_resident_size(pid_t pid) {
+// Name, VmRSS and VmHWM from /proc/PID/status; nothing when the process is gone or has no memory
+// of its own.
+std::optional<ProcessResidence> residence(pid_t pid) {
     std::ifstream status(proc_file(pid, "status"));
+    ProcessResidence process{.pid = pid};
+    bool resident = false;
+    bool peak = false;
+    const auto kib_after = [](const std::string& line, std::size_t at) {
+        std::istringstream fields(line.substr(at));
+        std::uint64_t kib = 0;
+        fields >> kib;
+        return kib * 1024;
+    };
     std::string line;
     while (std::getline(status, line)) {
-        if (!line.starts_with("VmHWM:")) continue;
-        std::istringstream fields(line.substr(6));
-        std::uint64_t kib = 0;
-        if (fields >> kib) return kib * 1024;
+        if (line.starts_with("Name:")) {
+            std::istringstream fields(line.substr(5));
+            fields >> process.name;
+        } else if (line.starts_with("VmRSS:")) {
+            process.resident = kib_after(line, 6);
+            resident = true;
+        } else if (line.starts_with("VmHWM:")) {
+            process.peak = kib_after(line, 6);
+            peak = true;
+        }
     }
-    return std::nullopt;
+    if (!resident || !peak) return std::nullopt;
+    return process;
 }
 
 std::uint64_t sum_resident(const std::vector<pid_t>& tree) {
@@ -54,10 +72,12 @@ void reset_tree_peak_resident_size(pid_t root) {
     }
 }
 
-std::uint64_t tree_peak_resident_size(pid_t root) {
-    std::uint64_t total = 0;
-    for (const auto pid : e2e::process_tree(root)) total += peak_resident_size(pid).value_or(0);
-    return total;
+std::vector<ProcessResidence> tree_residence(pid_t root) {
+    std::vector<ProcessResidence> tree;
+    for (const auto pid : e2e::process_tree(root)) {
+        if (auto process = residence(pid)) tree.push_back(std::move(*process));
+    }
+    return tree;
 }
 
 ResidentPeakSampler::ResidentPeakSampler(pid_t root, std::chrono::microseconds interval)

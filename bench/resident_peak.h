@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace pos::bench {
 
@@ -17,9 +19,18 @@ std::uint64_t tree_resident_set_size(pid_t root);
 // keep their peak since start.
 void reset_tree_peak_resident_size(pid_t root);
 
-// The sum over a process and its descendants of each one's peak resident size (VmHWM), in bytes.
-// The processes need not have peaked at the same moment, so this bounds the summed peak from above.
-std::uint64_t tree_peak_resident_size(pid_t root);
+// One process of a tree: its name (the kernel's, which may be cut short), its resident size now and
+// its peak resident size (VmHWM), in bytes.
+struct ProcessResidence {
+    pid_t pid = 0;
+    std::string name;
+    std::uint64_t resident = 0;
+    std::uint64_t peak = 0;
+};
+
+// Every process of the tree that could be read. The processes need not have peaked at the same
+// moment, so the sum of their peaks bounds the summed peak from above.
+std::vector<ProcessResidence> tree_residence(pid_t root);
 
 // Reads the summed resident set size of a process tree every `interval` on a thread of its own,
 // from construction to stop(), and keeps the largest sum seen.
