@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing the shell needs.
 # Run as root on Debian 12. Safe to run again: apt-get skips what is already there.
+# With --check it installs nothing: it names the missing packages and fails if there are any.
 set -euo pipefail
 
 packages=(
@@ -22,6 +23,14 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+
+if [ "${1:-}" = --check ]; then
+  if ((${#missing[@]})); then
+    echo "missing packages: ${missing[*]}" >&2
+    exit 1
+  fi
+  exit 0
+fi
 
 if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive

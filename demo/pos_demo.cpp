@@ -1,0 +1,194 @@
+// The demo: the shell built for a local stand-in of the store, on the user's display, with a till
+// page, a private print server and a virtual receipt printer, all inside a sandbox that leaves the
+// machine as it was.
+//
+//   pos-demo
+//
+// It enters a private mount and network namespace in which the system's CA bundle also trusts a
+// throwaway CA (the end-to-end tests' sandbox), and starts there:
+//   - the store stand-in: https://store.localhost/store/login serves the till page;
+//   - a private CUPS server with one raw queue, Receipt-Printer, whose device is
+//     socket://127.0.0.1:9100;
+//   - the virtual receipt printer on 127.0.0.1:9100, which shows each job on this terminal;
+//   - the shell (the build for store.localhost), with temporary user folders.
+// Closing the shell's window, Ctrl+C, SIGTERM or a closed terminal stop all of it; every temporary
+// file goes with it, and the namespaces end with the process.
+
+#include <fcntl.h>
+#include <fmt/core.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "display_access.h"
+#include "e2e/support/child_process.h"
+#include "e2e/support/sandbox.h"
+#include "e2e/support/shell_run.h"
+#include "e2e/support/store_stand_in.h"
+#include "fixtures/cups_server.h"
+#include "process_group.h"
+#include "stop_signals.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace e2e = pos::e2e;
+
+constexpr std::string_view QUEUE_NAME = "Receipt-Printer";
+constexpr std::string_view PRINTER_ADDRESS = "127.0.0.1";
+constexpr int PRINTER_PORT = 9100;
+constexpr std::string_view START_PATH = "/store/login";
+
+// Settings of the user's session that the shell should keep: language and scale.
+constexpr const char* PASSED_ON[] = {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "GDK_SCALE", "GDK_DPI_SCALE"};
+
+std::string read_page(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(fmt::format("cannot read the till page {}", path));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The receipt printer writes to this process's standard output through a descriptor of its own.
+// Where that output is a regular file, both must append, or each overwrites the other's lines.
+void append_to_output_files() {
+    for (const int fd : {1, 2}) {
+        struct stat info{};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags | O_APPEND);
+    }
+}
+
+// How a run of the demo ended.
+enum class Ending { WindowClosed, ShellFailed, PrinterEnded, StopSignal };
+
+struct Outcome {
+    Ending ending;
+    std::optional<e2e::ExitStatus> shell_status;
+    int signal_number = 0;
+};
+
+Outcome watch(e2e::ShellRun& shell, e2e::ChildProcess& printer, pos::demo::StopSignals& stop) {
+    for (;;) {
+        pollfd wake{stop.descriptor(), POLLIN, 0};
+        ::poll(&wake, 1, 200);
+        if (const auto signal_number = stop.received()) return {Ending::StopSignal, std::nullopt, *signal_number};
+        if (!shell.running()) {
+            const auto status = shell.wait_for_exit(0ms);
+            const bool clean = status && status->code == 0;
+            return {clean ? Ending::WindowClosed : Ending::ShellFailed, status, 0};
+        }
+        if (!printer.running()) return {Ending::PrinterEnded, std::nullopt, 0};
+    }
+}
+
+int run_demo(const pos::demo::DisplayAccess& display, const e2e::Sandbox& sandbox) {
+    pos::demo::StopSignals stop;
+    pos::demo::become_subreaper();
+    append_to_output_files();
+
+    // The print server first: it points this process's environment (CUPS_SERVER) at itself before
+    // any other thread runs.
+    pos::testing::CupsServer print_server;
+
+    e2e::ChildOptions printer_options;
+    printer_options.argv = {RECEIPT_PRINTER_PROGRAM, std::string(PRINTER_ADDRESS), std::to_string(PRINTER_PORT)};
+    printer_options.environment = e2e::environment_with({});
+    // The jobs are what the demo is for: straight onto this terminal.
+    printer_options.output_file = "/proc/self/fd/1";
+    printer_options.error_file = "/proc/self/fd/2";
+    e2e::ChildProcess printer(printer_options);
+
+    print_server.add_raw_queue(QUEUE_NAME, fmt::format("socket://{}:{}", PRINTER_ADDRESS, PRINTER_PORT));
+
+    e2e::StoreStandIn store(sandbox, {std::string(e2e::StoreStandIn::STORE_HOST)});
+    store.serve_store_page(START_PATH, read_page(TILL_PAGE));
+
+    e2e::UserFolders user;
+    e2e::ShellOptions options;
+    options.program = STAND_IN_SHELL_PROGRAM;
+    options.display = display.x_display;
+    options.extra_environment = display.environment;
+    options.extra_environment.push_back("CUPS_SERVER=" + print_server.address());
+    for (const char* name : PASSED_ON) {
+        if (const char* value = std::getenv(name)) options.extra_environment.push_back(fmt::format("{}={}", name, value));
+    }
+    e2e::ShellRun shell(options, user);
+
+    fmt::print(
+        "\nQuorel POS demo\n"
+        "  store stand-in          https://{}{} (the till page)\n"
+        "  print server            a private CUPS server with one raw queue, {} -> socket://{}:{}\n"
+        "  virtual receipt printer {}:{}; every job it receives is shown below\n"
+        "  shell                   {}\n"
+        "In the window, \"Print test receipt\" sends a receipt through the print server, and the network\n"
+        "printer form sends one straight over TCP; both arrive at the virtual receipt printer.\n"
+        "Close the shell's window, or press Ctrl+C here, to stop the demo.\n\n",
+        e2e::StoreStandIn::STORE_HOST, START_PATH, QUEUE_NAME, PRINTER_ADDRESS, PRINTER_PORT, PRINTER_ADDRESS,
+        PRINTER_PORT, STAND_IN_SHELL_PROGRAM);
+    std::fflush(stdout);
+
+    const auto outcome = watch(shell, printer, stop);
+    int exit_code = 0;
+    switch (outcome.ending) {
+        case Ending::WindowClosed:
+            fmt::print("\nThe shell's window was closed: stopping the demo.\n");
+            break;
+        case Ending::ShellFailed:
+            fmt::print(stderr, "\nThe shell ended with {}. What it wrote:\n{}\n",
+                       outcome.shell_status ? e2e::describe(*outcome.shell_status) : "no status",
+                       shell.standard_error());
+            exit_code = 1;
+            break;
+        case Ending::PrinterEnded:
+            fmt::print(stderr, "\nThe virtual receipt printer ended unexpectedly: stopping the demo.\n");
+            exit_code = 1;
+            break;
+        case Ending::StopSignal:
+            fmt::print("\n{}: stopping the demo.\n", strsignal(outcome.signal_number));
+            exit_code = 128 + outcome.signal_number;
+            break;
+    }
+    std::fflush(stdout);
+    if (shell.running()) shell.kill_and_wait();
+    // The web engine's processes share the shell's process group and may outlive it briefly.
+    pos::demo::end_process_group(shell.pid(), 5s);
+    // On the way out the shell's folders, the stand-in, the printer and the print server go, in that
+    // order; the sandbox's CA folder goes when the process exits.
+    return exit_code;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+    // Read before the namespaces change what can be reached.
+    const auto display = pos::demo::reach_display(pos::demo::current_display_session());
+    if (!display) {
+        fmt::print(stderr,
+                   "pos-demo: cannot show the shell's window: {}.\n"
+                   "Run the demo from a desktop session on this machine, or under a virtual X server, for "
+                   "example: xvfb-run -a {}\n",
+                   display.error(), argv[0]);
+        return 2;
+    }
+    const auto& sandbox = e2e::test_sandbox();
+    if (!sandbox) {
+        fmt::print(stderr, "pos-demo: cannot enter the demo's sandbox: {}.\n", sandbox.error());
+        return 1;
+    }
+    try {
+        return run_demo(*display, *sandbox);
+    } catch (const std::exception& error) {
+        fmt::print(stderr, "pos-demo: {}\n", error.what());
+        return 1;
+    }
+}
