@@ -40,6 +40,6 @@ elif ! bash scripts/install-deps.sh --check; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)" --target pos-demo
+cmake --build build --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target pos-demo
 
 exec build/demo/pos-demo
