@@ -3,8 +3,7 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <string_view>
 
@@ -14,39 +13,45 @@ namespace {
 namespace fs = std::filesystem;
 
 struct XReach {
-    std::optional<std::string> reason_unreachable;  // empty when reachable
+    std::optional<std::string> reason_unreachable;
+    std::string shell_display;  // DISPLAY for the shell
+    std::optional<TcpDisplay> relayed;
 };
 
-// DISPLAY is [protocol/][host]:number[.screen]; only a local server has a socket file, at
-// /tmp/.X11-unix/X<number> (or, in the launchd form, the path itself).
+// DISPLAY is [protocol/][host]:number[.screen]; a local server has a socket file, at
+// /tmp/.X11-unix/X<number> (or, in the launchd form, the path itself); any other host is reached
+// over TCP.
 XReach reach_x(const DisplaySession& session, const std::string& display) {
     if (display.starts_with('/')) {
-        if (session.is_socket(display)) return {};
-        return {fmt::format("DISPLAY {} names no socket file", display)};
+        if (session.is_socket(display)) return {{}, display, {}};
+        return {fmt::format("DISPLAY {} names no socket file", display), {}, {}};
     }
     const auto colon = display.rfind(':');
-    std::string_view number = colon == std::string::npos ? std::string_view() : std::string_view(display).substr(colon + 1);
-    number = number.substr(0, number.find('.'));
-    const bool digits = !number.empty() && std::ranges::all_of(number, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-    if (!digits) return {fmt::format("DISPLAY {} is not an X display name", display)};
+    const std::string_view after = colon == std::string::npos ? std::string_view() : std::string_view(display).substr(colon + 1);
+    const std::string_view number = after.substr(0, after.find('.'));
+    int value = 0;
+    const auto [end, parsed] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || parsed != std::errc() || end != number.data() + number.size() || value < 0) {
+        return {fmt::format("DISPLAY {} is not an X display name", display), {}, {}};
+    }
 
     std::string_view host = std::string_view(display).substr(0, colon);
+    bool unix_protocol = false;
     if (const auto slash = host.find('/'); slash != std::string_view::npos) {
-        if (host.substr(0, slash) != "unix") host = "network";
-        else host = host.substr(slash + 1);
+        unix_protocol = host.substr(0, slash) == "unix";
+        host = host.substr(slash + 1);
     }
-    if (!host.empty() && host != "unix") {
-        return {fmt::format(
-            "DISPLAY {} is an X display reached over the network (as ssh -X sets up), and the demo's private "
-            "network reaches only local displays",
-            display)};
+    if (!host.empty() && host != "unix" && !unix_protocol) {
+        return {{}, fmt::format(":{}", after), TcpDisplay{std::string(host), value}};
     }
     const auto socket = fs::path(X_SOCKET_DIR) / fmt::format("X{}", number);
-    if (session.is_socket(socket)) return {};
+    if (session.is_socket(socket)) return {{}, display, {}};
     return {fmt::format(
-        "the X server of DISPLAY {} has no socket file {} (it listens only on an abstract socket or TCP), and the "
-        "demo's private network reaches only socket files",
-        display, socket.string())};
+                "the X server of DISPLAY {} has no socket file {} (it listens only on an abstract socket), and "
+                "the demo's private network reaches only socket files",
+                display, socket.string()),
+            {},
+            {}};
 }
 
 // WAYLAND_DISPLAY is a socket name in the runtime folder, or a full path.
@@ -91,7 +96,8 @@ std::expected<DisplayAccess, std::string> reach_display(const DisplaySession& se
         if (auto x = reach_x(session, *session.x_display); x.reason_unreachable) {
             reasons.push_back(std::move(*x.reason_unreachable));
         } else {
-            access.x_display = *session.x_display;
+            access.x_display = x.shell_display;
+            access.relayed = x.relayed;
             access.environment.push_back("DISPLAY=" + access.x_display);
             if (session.x_authority && !session.x_authority->empty()) {
                 access.environment.push_back("XAUTHORITY=" + *session.x_authority);

@@ -10,7 +10,8 @@
 //   - a private CUPS server with one raw queue, Receipt-Printer, whose device is
 //     socket://127.0.0.1:9100;
 //   - the virtual receipt printer on 127.0.0.1:9100, which shows each job on this terminal;
-//   - the shell (the build for store.localhost), with temporary user folders.
+//   - the shell (the build for store.localhost), with temporary user folders, on the user's display
+//     (see display_access.h; a display over TCP is relayed, see x_display_relay.h).
 // Closing the shell's window, Ctrl+C, SIGTERM or a closed terminal stop all of it; every temporary
 // file goes with it, and the namespaces end with the process.
 
@@ -36,6 +37,7 @@
 #include "fixtures/cups_server.h"
 #include "process_group.h"
 #include "stop_signals.h"
+#include "x_display_relay.h"
 
 namespace {
 
@@ -66,6 +68,18 @@ void append_to_output_files() {
         if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) continue;
         if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags | O_APPEND);
     }
+}
+
+std::string describe_display(const pos::demo::DisplayAccess& display) {
+    std::string text;
+    for (const auto& entry : display.environment) {
+        if (entry.starts_with("XAUTHORITY=")) continue;
+        text += (text.empty() ? "" : ", ") + entry;
+    }
+    if (display.relayed) {
+        text += fmt::format(" (relayed to {} port {})", display.relayed->host, 6000 + display.relayed->number);
+    }
+    return text;
 }
 
 // How a run of the demo ended.
@@ -130,11 +144,12 @@ int run_demo(const pos::demo::DisplayAccess& display, const e2e::Sandbox& sandbo
         "  print server            a private CUPS server with one raw queue, {} -> socket://{}:{}\n"
         "  virtual receipt printer {}:{}; every job it receives is shown below\n"
         "  shell                   {}\n"
+        "  display                 {}\n"
         "In the window, \"Print test receipt\" sends a receipt through the print server, and the network\n"
         "printer form sends one straight over TCP; both arrive at the virtual receipt printer.\n"
         "Close the shell's window, or press Ctrl+C here, to stop the demo.\n\n",
         e2e::StoreStandIn::STORE_HOST, START_PATH, QUEUE_NAME, PRINTER_ADDRESS, PRINTER_PORT, PRINTER_ADDRESS,
-        PRINTER_PORT, STAND_IN_SHELL_PROGRAM);
+        PRINTER_PORT, STAND_IN_SHELL_PROGRAM, describe_display(display));
     std::fflush(stdout);
 
     const auto outcome = watch(shell, printer, stop);
@@ -180,10 +195,27 @@ int main(int, char** argv) {
                    display.error(), argv[0]);
         return 2;
     }
+    // A display over TCP needs its relay's helper outside the sandbox, forked while there is a
+    // single thread.
+    std::optional<pos::demo::XDisplayRelay> relay;
+    if (display->relayed) {
+        auto started = pos::demo::XDisplayRelay::start(display->relayed->host, display->relayed->number);
+        if (!started) {
+            fmt::print(stderr, "pos-demo: {}\n", started.error());
+            return 1;
+        }
+        relay.emplace(std::move(*started));
+    }
     const auto& sandbox = e2e::test_sandbox();
     if (!sandbox) {
         fmt::print(stderr, "pos-demo: cannot enter the demo's sandbox: {}.\n", sandbox.error());
         return 1;
+    }
+    if (relay) {
+        if (auto listening = relay->listen_in_sandbox(); !listening) {
+            fmt::print(stderr, "pos-demo: cannot relay the X display: {}\n", listening.error());
+            return 1;
+        }
     }
     try {
         return run_demo(*display, *sandbox);

@@ -24,6 +24,7 @@ struct SessionCase {
     // Either the shell's display entries, or a part of the error text.
     Entries environment;
     std::string error_part;
+    std::optional<TcpDisplay> relayed = {};
 };
 
 void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.name; }
@@ -48,6 +49,7 @@ TEST_P(ReachDisplay, PassesOnOnlyWhatTheSandboxCanReach) {
     if (c.error_part.empty()) {
         ASSERT_TRUE(access) << access.error();
         EXPECT_EQ(access->environment, c.environment);
+        EXPECT_EQ(access->relayed, c.relayed);
     } else {
         ASSERT_FALSE(access) << "reached with " << ::testing::PrintToString(access->environment);
         EXPECT_NE(access.error().find(c.error_part), std::string::npos) << access.error();
@@ -67,12 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"unix_protocol", "unix/:0", {}, {}, {X0}, {}, {"DISPLAY=unix/:0"}, ""},
         SessionCase{"authority_file_in_home", ":0", {}, {}, {X0}, {"/home/staff/.Xauthority"},
                     {"DISPLAY=:0", "XAUTHORITY=/home/staff/.Xauthority"}, ""},
-        // Displays that a private network namespace cannot reach.
+        // Local displays without a socket file, and names that are no display.
         SessionCase{"abstract_socket_only", ":0", {}, {}, {}, {}, {}, "no socket file /tmp/.X11-unix/X0"},
-        SessionCase{"ssh_forwarded", "localhost:10.0", {}, {}, {X0}, {}, {}, "over the network"},
-        SessionCase{"tcp_protocol", "tcp/pos-host:0", {}, {}, {X0}, {}, {}, "over the network"},
+        // Displays over TCP are relayed and reached as the local display of the same number.
+        SessionCase{"ssh_forwarded", "localhost:10.0", {}, "/home/staff/.Xauthority", {}, {},
+                    {"DISPLAY=:10.0", "XAUTHORITY=/home/staff/.Xauthority"}, "", TcpDisplay{"localhost", 10}},
+        SessionCase{"tcp_protocol", "tcp/pos-host:0", {}, {}, {}, {}, {"DISPLAY=:0"}, "", TcpDisplay{"pos-host", 0}},
+        SessionCase{"other_host", "pos-host:2", {}, {}, {X0}, {}, {"DISPLAY=:2"}, "", TcpDisplay{"pos-host", 2}},
         SessionCase{"not_a_display_name", "pos-host", {}, {}, {}, {}, {}, "not an X display name"},
         SessionCase{"no_number", ":", {}, {}, {}, {}, {}, "not an X display name"},
+        SessionCase{"negative_number", ":-1", {}, {}, {}, {}, {}, "not an X display name"},
         SessionCase{"nothing_set", {}, {}, {}, {X0}, {}, {}, "neither DISPLAY nor WAYLAND_DISPLAY"},
         SessionCase{"empty_values", "", "", {}, {X0}, {}, {}, "neither DISPLAY nor WAYLAND_DISPLAY"},
         // Wayland: the socket goes on as a full path, since the shell's runtime folder is its own.
@@ -82,10 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"wayland_and_xwayland", ":0", "wayland-0", {}, {X0, WAYLAND}, {},
                     {"WAYLAND_DISPLAY=" + WAYLAND, "DISPLAY=:0"}, ""},
         // One reachable display is enough; the other is left out.
-        SessionCase{"wayland_with_forwarded_x", "localhost:10.0", "wayland-0", {}, {WAYLAND}, {},
+        SessionCase{"wayland_with_unreachable_x", ":3", "wayland-0", {}, {WAYLAND}, {},
                     {"WAYLAND_DISPLAY=" + WAYLAND}, ""},
-        SessionCase{"both_unreachable_tells_both", "localhost:10.0", "wayland-1", {}, {}, {}, {},
-                    "WAYLAND_DISPLAY wayland-1 names no socket file"}),
+        SessionCase{"both_unreachable_tells_both", ":3", "wayland-1", {}, {}, {}, {},
+                    "wayland-1 names no socket file (/run/user/1000/wayland-1); the X server of DISPLAY :3"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReachDisplay, WaylandNameNeedsTheRuntimeFolder) {
