@@ -6,11 +6,13 @@
 // to the relay, a script of the shell in a script world that the page cannot reach, which adds this
 // document's address and posts both to the shell; the relay hands the shell's answer back here.
 //
-// The call key lives only in this closure. What the page could replace later (fetch, JSON, the event
-// methods) is taken while the document is still empty, so the key never passes through the page's
-// code, and the relay and this script talk through two detached elements that only they hold: each
-// makes one and hands it to the other in a single event on the still empty document, before any
-// script of the page can listen.
+// The call key lives only in this closure. What the page could replace later (fetch, JSON, String,
+// the event methods) is taken while the document is still empty, so the key never passes through the
+// page's code, and the relay and this script talk through two detached elements that only they hold:
+// each makes one and hands it to the other in a single event on the still empty document, before any
+// script of the page can listen. Whatever carries the key to the engine (a fetch's options and
+// headers, an event's options) is an object without a prototype: the engine reads such an object's
+// own members only, so no getter, iterator or method that the page puts on a prototype is asked.
 (function () {
   'use strict';
   const CALL_KEY = __RENDER_CALL_KEY__;
@@ -25,6 +27,8 @@
   const TO_PAYLOAD = '__DESKTOP_TO_PAYLOAD__';
 
   const apply = Reflect.apply;
+  const defineProperty = Object.defineProperty;
+  const StringClass = String;
   const hasOwn = Object.hasOwn;
   const fromEntries = Object.fromEntries;
   const arrayFrom = Array.from;
@@ -35,7 +39,6 @@
   const encodeComponent = encodeURIComponent;
   const fetchResource = window.fetch;
   const HeadersClass = Headers;
-  const setHeader = Headers.prototype.set;
   const headerEntries = Headers.prototype.entries;
   const CustomEventClass = CustomEvent;
   const MouseEventClass = MouseEvent;
@@ -51,10 +54,13 @@
 
   const ownPort = document.createElement('span');
   let relayPort = null;
-  const waiting = [];
+  // Texts sent before the relay answered, by number: own members of an object without a prototype,
+  // since an array's push or index setters could be the page's.
+  const waiting = { __proto__: null };
+  let waitingCount = 0;
 
   function sendToRelay(text) {
-    apply(dispatchEvent, relayPort, [new CustomEventClass(MESSAGE_EVENT, { detail: text })]);
+    apply(dispatchEvent, relayPort, [new CustomEventClass(MESSAGE_EVENT, { __proto__: null, detail: text })]);
   }
 
   function greet() {
@@ -75,13 +81,18 @@
     relayPort = port;
     apply(removeEventListener, document, [HELLO_EVENT, onHello, true]);
     greet();
-    for (const text of waiting.splice(0)) sendToRelay(text);
+    for (let i = 0; i < waitingCount; i++) {
+      const text = waiting[i];
+      delete waiting[i];
+      sendToRelay(text);
+    }
+    waitingCount = 0;
   }
 
   function postMessage(message) {
-    const text = String(message);
+    const text = StringClass(message);
     if (relayPort === null) {
-      waiting.push(text);
+      defineProperty(waiting, waitingCount++, { value: text, configurable: true });
       return;
     }
     sendToRelay(text);
@@ -148,19 +159,33 @@
   // Set on the first failure of the request route; a new page load starts without it.
   let requestRouteBlocked = false;
 
+  // The request's headers: the caller's, then ours in their place where the names meet. A Headers
+  // object would be read through methods of its prototype, which the page can replace, so the
+  // caller's headers are read before the key is added and the whole goes out as a plain record
+  // (names in lower case, as Headers writes them).
+  function requestHeaders(callerHeaders, contentType, message) {
+    const record = { __proto__: null };
+    if (callerHeaders !== undefined) {
+      for (const [name, value] of apply(headerEntries, new HeadersClass(callerHeaders), [])) record[name] = value;
+    }
+    record['content-type'] = contentType;
+    record['bridge-callback'] = StringClass(message.callback);
+    record['bridge-error'] = StringClass(message.error);
+    record['bridge-call-key'] = CALL_KEY;
+    return record;
+  }
+
   function sendByRequest(message) {
     const payload = message.payload;
     const bytes = isBytes(payload);
     const body = bytes ? payload : stringify(payload, toJsonValue);
     const options = message.options;
-    const headers = new HeadersClass(options !== null && typeof options === 'object' ? options.headers : undefined);
-    apply(setHeader, headers, ['Content-Type', bytes ? 'application/octet-stream' : 'application/json']);
-    apply(setHeader, headers, ['Bridge-Callback', String(message.callback)]);
-    apply(setHeader, headers, ['Bridge-Error', String(message.error)]);
-    apply(setHeader, headers, ['Bridge-Call-Key', CALL_KEY]);
+    const headers = requestHeaders(
+      options !== null && typeof options === 'object' ? options.headers : undefined,
+      bytes ? 'application/octet-stream' : 'application/json', message);
     const request = apply(fetchResource, window, [
       fileAddress(message.cmd, BRIDGE_SCHEME),
-      { method: 'POST', body: body, headers: headers },
+      { __proto__: null, method: 'POST', body: body, headers: headers },
     ]);
     request
       .then(function (response) {
@@ -203,7 +228,7 @@
       payload: message.payload === undefined ? {} : message.payload,
       __CALL_KEY__: CALL_KEY,
     };
-    window.ipc.postMessage(stringify(sent, toJsonValue));
+    postMessage(stringify(sent, toJsonValue));
   }
 
   function postCall(message) {
