@@ -1,0 +1,533 @@
+// The script bridge end to end: store pages of the stand-in call the shell's commands through the
+// bridge's two routes, and the commands reach a private print server and loopback listeners.
+
+#include <fmt/core.h>
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "e2e/support/memory_search.h"
+#include "fixtures/cups_server.h"
+#include "fixtures/loopback_listener.h"
+#include "shell_test_base.h"
+#include "support/json_writer.h"
+
+namespace pos::e2e {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::Optional;
+using testing::CupsServer;
+using testing::LoopbackListener;
+
+// Helpers of every page below: `invoke` of the shell's bridge, and `outcome`, which turns a promise
+// into what the page saw within a wait: {state: "resolved" | "rejected", value} or {state: "pending"}.
+constexpr std::string_view PAGE_HELPERS = R"js(
+const invoke = (...args) => window.__DESKTOP_BRIDGE__.invoke(...args);
+const ANSWER_WAIT = 60000;
+function plain(value) {
+  if (value instanceof ArrayBuffer) return {arrayBuffer: Array.from(new Uint8Array(value))};
+  if (value instanceof Error) return {error: String(value)};
+  return value === undefined ? null : value;
+}
+function outcome(promise, wait) {
+  return Promise.race([
+    Promise.resolve(promise).then(value => ({state: 'resolved', value: plain(value)}),
+                                  value => ({state: 'rejected', value: plain(value)})),
+    new Promise(resolve => setTimeout(() => resolve({state: 'pending'}), wait === undefined ? ANSWER_WAIT : wait)),
+  ]);
+}
+// What the bridge's call script tells the console when the request route fails.
+const warnings = [];
+const consoleWarn = console.warn;
+console.warn = function (...args) { warnings.push(args.map(String).join(' ')); return consoleWarn.apply(console, args); };
+function fallbackWarnings() {
+  return warnings.filter(text => text.includes('could not be reached by request')).length;
+}
+// Blocked fetches of this document (a page served with a connect-src policy).
+let violations = 0;
+document.addEventListener('securitypolicyviolation', () => { violations++; });
+)js";
+
+// Where the request route goes: the bridge's scheme is the first label of its reserved host.
+std::string bridge_origin() {
+    const std::string_view host = BRIDGE_HOST;
+    return std::string(host.substr(0, host.find('.'))) + "://localhost";
+}
+
+// A page that runs `script` after the helpers; `script` may use BRIDGE_ORIGIN.
+std::string bridge_page(std::string_view script, std::string_view body_html = "") {
+    return stand_in_page(fmt::format("const BRIDGE_ORIGIN = {};\n{}\n{}", support::json_string(bridge_origin()),
+                                     PAGE_HELPERS, script),
+                         body_html);
+}
+
+// A policy that lets the page reach its own origin only: a fetch to the bridge's scheme fails in
+// the page before it leaves the web process.
+const Headers CONNECT_SELF_ONLY = {{"Content-Security-Policy", "connect-src 'self'"}};
+
+Response page_response(std::string html, Headers headers = {}) {
+    Response response;
+    response.body = std::move(html);
+    response.headers = std::move(headers);
+    return response;
+}
+
+std::string json_strings(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i != 0) out += ',';
+        out += support::json_string(texts[i]);
+    }
+    return out + "]";
+}
+
+std::string resolved(std::string_view value_json) {
+    return fmt::format(R"({{"state":"resolved","value":{}}})", value_json);
+}
+std::string rejected(std::string_view message) {
+    return fmt::format(R"({{"state":"rejected","value":{}}})", support::json_string(message));
+}
+const std::string PENDING = R"({"state":"pending"})";
+
+// The lines of standard error that tell of a call dropped for its key.
+std::vector<std::string> wrong_key_lines(const std::string& standard_error) {
+    std::vector<std::string> lines;
+    std::istringstream in(standard_error);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("wrong call key") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string wrong_key_line(std::string_view key) {
+    return fmt::format("script bridge: dropped a call that carried a wrong call key: {}", support::json_string(key));
+}
+
+class ShellBridge : public ShellTest {
+protected:
+    // The shell, pointed at the private print server as every CUPS client is: by CUPS_SERVER.
+    ShellOptions shell_printing_to(const XvfbServer& x, const CupsServer& cups) const {
+        auto options = shell_on(x);
+        options.extra_environment.push_back("CUPS_SERVER=" + cups.address());
+        return options;
+    }
+
+    static void close_and_expect_zero(ShellRun& run, const XSession& session, Window window) {
+        session.close_as_user(window);
+        const auto status = run.wait_for_exit();
+        ASSERT_TRUE(status) << run_details(run);
+        EXPECT_EQ(status->code, 0) << describe(*status) << "\n" << run.standard_error();
+    }
+};
+
+// ---- The commands through the request route ----
+
+// The store page prints to a raw queue of the private print server and to a TCP listener, lists
+// the server's queues, and gets a command's failure as its message text.
+TEST_F(ShellBridge, CommandsReachThePrintServerAndTheListenerAndFailuresArriveAsText) {
+    LoopbackListener kitchen_printer;
+    LoopbackListener network_printer;
+    CupsServer cups;
+    cups.add_raw_queue("Kitchen", kitchen_printer);
+    cups.add_raw_queue("Front_Desk", kitchen_printer);
+
+    auto store = start_store(bridge_page(fmt::format(R"js(
+window.addEventListener('load', async () => {{
+  const list = await outcome(invoke('list_printers'));
+  const queued = await outcome(invoke('print_raw', {{
+    printerName: 'Kitchen', data: Uint8Array.from({{length: 256}}, (_, i) => i)}}));
+  const sent = await outcome(invoke('print_tcp_raw', {{
+    host: '127.0.0.1', port: {}, data: Uint8Array.from({{length: 300}}, (_, i) => (i * 7 + 3) & 255)}}));
+  const unknown = await outcome(invoke('print_raw', {{printerName: 'Nope', data: new Uint8Array([27, 64])}}));
+  const badArgument = await outcome(invoke('print_tcp_raw', {{host: '127.0.0.1', port: 9100.5, data: [1]}}));
+  report('results', {{list, queued, sent, unknown, badArgument, warnings: fallbackWarnings()}});
+}});
+)js",
+                                                     network_printer.port())));
+    XvfbServer x;
+    XSession session(x.display());
+    UserFolders user;
+    ShellRun run(shell_printing_to(x, cups), user);
+    const auto window = session.wait_for_window(run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+    ASSERT_TRUE(window) << run_details(run);
+    const auto results = store->wait_for_report("results", WINDOW_TIMEOUT);
+    ASSERT_TRUE(results) << run_details(run);
+
+    EXPECT_THAT(results->json("list"), Optional(resolved(json_strings(cups.queues()))));
+    EXPECT_THAT(results->json("queued"), Optional(resolved("null")));
+    EXPECT_THAT(results->json("sent"), Optional(resolved("null")));
+    EXPECT_THAT(results->json("unknown"),
+                Optional(rejected("Cannot open printer \"Nope\": The printer name is invalid. (0x80070709)")));
+    EXPECT_THAT(results->json("badArgument"),
+                Optional(rejected("invalid args `port` for command `print_tcp_raw`: invalid type: floating point "
+                                  "`9100.5`, expected u16")));
+    // Every call went by the request route.
+    EXPECT_THAT(results->json("warnings"), Optional(std::string("0")));
+
+    std::vector<std::uint8_t> all_bytes(256);
+    std::iota(all_bytes.begin(), all_bytes.end(), 0);
+    const auto jobs = cups.settled_jobs();
+    ASSERT_EQ(jobs.size(), 1u) << cups.log();
+    EXPECT_EQ(jobs[0].queue, "Kitchen");
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_COMPLETED);
+    const auto printed = kitchen_printer.wait_for_connections(1, WINDOW_TIMEOUT);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].bytes, all_bytes);
+
+    std::vector<std::uint8_t> pattern(300);
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>((i * 7 + 3) & 255);
+    const auto streamed = network_printer.wait_for_connections(1, WINDOW_TIMEOUT);
+    ASSERT_EQ(streamed.size(), 1u);
+    EXPECT_EQ(streamed[0].bytes, pattern);
+    EXPECT_TRUE(streamed[0].closed_cleanly);
+
+    // Once means once: a repeat would show as a second job or connection within a few seconds.
+    EXPECT_EQ(kitchen_printer.wait_for_connections(2, 3s).size(), 1u);
+    EXPECT_EQ(network_printer.wait_for_connections(2, 0s).size(), 1u);
+    EXPECT_EQ(cups.jobs().size(), 1u);
+    close_and_expect_zero(run, session, *window);
+}
+
+// ---- The call key and raw payloads ----
+
+// A call forged by the page, by either route, with a key that is not the run's: no answer, the
+// command does not run, and standard error gets one line per call with the key received. A payload
+// that is itself a byte array travels as raw bytes.
+TEST_F(ShellBridge, ACallWithAWrongKeyGetsNoAnswerAndRunsNothingAndBytePayloadsTravelAsBytes) {
+    LoopbackListener network_printer;
+    CupsServer cups;
+    cups.add_raw_queue("Kitchen", network_printer);
+
+    auto store = start_store(bridge_page(fmt::format(R"js(
+const PORT = {};
+window.addEventListener('load', async () => {{
+  const forgedRequest = fetch(BRIDGE_ORIGIN + '/print_tcp_raw', {{
+    method: 'POST',
+    headers: {{'Content-Type': 'application/json', 'Bridge-Callback': '1', 'Bridge-Error': '2',
+               'Bridge-Call-Key': 'forged-request-key-1'}},
+    body: JSON.stringify({{host: '127.0.0.1', port: PORT, data: [1, 2, 3]}})}});
+  window.__DESKTOP_BRIDGE__.callbacks.set(3, () => report('forged-message-answered', {{}}));
+  window.__DESKTOP_BRIDGE__.callbacks.set(4, () => report('forged-message-answered', {{}}));
+  window.ipc.postMessage(JSON.stringify({{
+    cmd: 'print_tcp_raw', callback: 3, error: 4, options: {{requestRouteBlocked: true}},
+    payload: {{host: '127.0.0.1', port: PORT, data: [4, 5, 6]}}, __CALL_KEY__: 'forged-message-key-2'}}));
+  const bytesToPrint = await outcome(invoke('print_raw', new Uint8Array([27, 64])));
+  const bytesToList = await outcome(invoke('list_printers', new Uint8Array([1, 2, 3])));
+  const bufferToList = await outcome(invoke('list_printers', new Uint8Array([9]).buffer));
+  const forged = await outcome(forgedRequest, 5000);
+  report('results', {{forged, bytesToPrint, bytesToList, bufferToList}});
+}});
+)js",
+                                                     network_printer.port())));
+    XvfbServer x;
+    XSession session(x.display());
+    UserFolders user;
+    ShellRun run(shell_printing_to(x, cups), user);
+    const auto window = session.wait_for_window(run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+    ASSERT_TRUE(window) << run_details(run);
+    const auto results = store->wait_for_report("results", WINDOW_TIMEOUT);
+    ASSERT_TRUE(results) << run_details(run);
+
+    EXPECT_THAT(results->json("forged"), Optional(PENDING));
+    EXPECT_THAT(results->json("bytesToPrint"),
+                Optional(rejected("invalid args `printerName` for command `print_raw`: command print_raw "
+                                  "expected a value for key printerName but the IPC call used a bytes payload")));
+    EXPECT_THAT(results->json("bytesToList"), Optional(resolved(R"(["Kitchen"])")));
+    EXPECT_THAT(results->json("bufferToList"), Optional(resolved(R"(["Kitchen"])")));
+    EXPECT_FALSE(store->wait_for_report("forged-message-answered", 0ms));
+    EXPECT_THAT(network_printer.wait_for_connections(1, 0ms), IsEmpty());
+    EXPECT_THAT(cups.jobs(), IsEmpty());
+    EXPECT_THAT(wrong_key_lines(run.standard_error()),
+                ElementsAre(wrong_key_line("forged-request-key-1"), wrong_key_line("forged-message-key-2")))
+        << run.standard_error();
+    close_and_expect_zero(run, session, *window);
+}
+
+// ---- Other origins ----
+
+// Frames of another site inside the store page, and a page of another site in the window itself,
+// are refused on both routes; the store page itself is admitted. Nothing is printed.
+TEST_F(ShellBridge, FramesAndPagesOfAnotherSiteAreRefusedOnBothRoutes) {
+    LoopbackListener kitchen_printer;
+    CupsServer cups;
+    cups.add_raw_queue("Kitchen", kitchen_printer);
+
+    // Each page of the other site calls print_raw once and reports what it got and whether its
+    // request route had failed (then the call went as a message).
+    const std::string other_script = R"js(
+window.addEventListener('load', async () => {
+  const got = await outcome(invoke('print_raw', {printerName: 'Kitchen', data: new Uint8Array([27, 64])}));
+  await report('refusal', {href: location.href, got, warnings: fallbackWarnings(), violations});
+  if (window.parent !== window) window.parent.postMessage('done', '*');
+  else if (location.pathname === '/away') location.href = '/away-blocked';
+});
+)js";
+    auto store = start_store(bridge_page(R"js(
+let done = 0;
+window.addEventListener('message', async event => {
+  if (event.data !== 'done' || ++done < 2) return;
+  const own = await outcome(invoke('list_printers'));
+  await report('store', {own});
+  location.href = 'https://other.localhost/away';
+});
+)js",
+                                         R"html(<iframe src="https://other.localhost/frame"></iframe>
+<iframe src="https://other.localhost/frame-blocked"></iframe>)html"));
+    const auto other_page = bridge_page(other_script);
+    store->serve(StoreStandIn::OTHER_HOST, "/frame", page_response(other_page));
+    store->serve(StoreStandIn::OTHER_HOST, "/frame-blocked", page_response(other_page, CONNECT_SELF_ONLY));
+    store->serve(StoreStandIn::OTHER_HOST, "/away", page_response(other_page));
+    store->serve(StoreStandIn::OTHER_HOST, "/away-blocked", page_response(other_page, CONNECT_SELF_ONLY));
+
+    XvfbServer x;
+    XSession session(x.display());
+    UserFolders user;
+    ShellRun run(shell_printing_to(x, cups), user);
+    const auto window = session.wait_for_window(run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+    ASSERT_TRUE(window) << run_details(run);
+
+    const std::string refusal = rejected("Command print_raw not allowed by ACL");
+    std::map<std::string, PageReport> by_page;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto report = store->wait_for_report("refusal", WINDOW_TIMEOUT, i);
+        ASSERT_TRUE(report) << "only " << i << " pages of the other site reported\n" << run_details(run);
+        EXPECT_EQ(report->host, StoreStandIn::OTHER_HOST);
+        by_page[report->text("href").value_or("")] = *report;
+    }
+    for (const auto& [path, by_message] : {std::pair{"/frame", false}, std::pair{"/frame-blocked", true},
+                                           std::pair{"/away", false}, std::pair{"/away-blocked", true}}) {
+        SCOPED_TRACE(path);
+        const auto found = by_page.find(fmt::format("https://{}{}", StoreStandIn::OTHER_HOST, path));
+        ASSERT_NE(found, by_page.end());
+        EXPECT_THAT(found->second.json("got"), Optional(refusal));
+        // The blocked pages' calls went as messages after their request had failed.
+        EXPECT_THAT(found->second.json("warnings"), Optional(std::string(by_message ? "1" : "0")));
+        EXPECT_THAT(found->second.json("violations"), Optional(std::string(by_message ? "1" : "0")));
+    }
+    const auto own = store->wait_for_report("store", 0ms);
+    ASSERT_TRUE(own);
+    EXPECT_THAT(own->json("own"), Optional(resolved(R"(["Kitchen"])")));
+    EXPECT_THAT(kitchen_printer.wait_for_connections(1, 0ms), IsEmpty());
+    EXPECT_THAT(cups.jobs(), IsEmpty());
+    close_and_expect_zero(run, session, *window);
+}
+
+// ---- The message route ----
+
+// A store page whose policy blocks the request route: its first call fails by request and is sent
+// again as a message, every later call goes as a message at once, a long printer list arrives
+// whole, and a failure still arrives as its text. A reload tries the request route again.
+TEST_F(ShellBridge, AfterTheRequestRouteFailsCallsGoAsMessagesUntilTheNextLoad) {
+    LoopbackListener printer;
+    CupsServer cups;
+    // Long names, so that the list's JSON text is well over 10,240 bytes.
+    for (int i = 0; i < 90; ++i) {
+        cups.add_raw_queue(fmt::format("Till-{:02}-{}", i, std::string(119, "abcdefghij"[i % 10])), printer);
+    }
+    const auto queues = cups.queues();
+    const auto list_json = json_strings(queues);
+    ASSERT_GT(list_json.size(), 10240u);
+
+    Response login = page_response(bridge_page(R"js(
+window.addEventListener('load', async () => {
+  const loadNumber = Number(sessionStorage.getItem('loads') || 0) + 1;
+  sessionStorage.setItem('loads', String(loadNumber));
+  const first = await outcome(invoke('list_printers'));
+  const unknown = await outcome(invoke('print_raw', {printerName: 'Nope', data: new Uint8Array([27, 64])}));
+  const again = await outcome(invoke('list_printers'));
+  await report('round', {loadNumber, first, unknown, again, warnings: fallbackWarnings(), violations});
+  if (loadNumber === 1) location.reload();
+});
+)js"),
+                                   CONNECT_SELF_ONLY);
+    auto store = std::make_unique<StoreStandIn>(sandbox());
+    store->serve(StoreStandIn::STORE_HOST, START_PATH, login);
+
+    XvfbServer x;
+    XSession session(x.display());
+    UserFolders user;
+    ShellRun run(shell_printing_to(x, cups), user);
+    const auto window = session.wait_for_window(run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+    ASSERT_TRUE(window) << run_details(run);
+
+    for (std::size_t load = 0; load < 2; ++load) {
+        SCOPED_TRACE(fmt::format("load {}", load + 1));
+        const auto round = store->wait_for_report("round", WINDOW_TIMEOUT, load);
+        ASSERT_TRUE(round) << run_details(run);
+        EXPECT_THAT(round->json("loadNumber"), Optional(std::to_string(load + 1)));
+        EXPECT_THAT(round->json("first"), Optional(resolved(list_json)));
+        EXPECT_THAT(round->json("again"), Optional(resolved(list_json)));
+        EXPECT_THAT(round->json("unknown"),
+                    Optional(rejected("Cannot open printer \"Nope\": The printer name is invalid. (0x80070709)")));
+        // One blocked request per load: the first call's. The later calls of the load went as
+        // messages straight away; the reloaded page tried a request first again.
+        EXPECT_THAT(round->json("violations"), Optional(std::string("1")));
+        EXPECT_THAT(round->json("warnings"), Optional(std::string("1")));
+    }
+    EXPECT_THAT(cups.jobs(), IsEmpty());
+    close_and_expect_zero(run, session, *window);
+}
+
+// ---- The call key ----
+
+// Tries, from the page, to catch the call key on its way out: getters on Object.prototype for the
+// members that the engine looks up in a fetch's and an event's options, and wrappers of the Headers
+// methods by which the engine reads a Headers object. Every text that passes is collected. Two
+// probes of the page's own show that the traps do catch what passes through them.
+constexpr std::string_view KEY_TRAPS = R"js(
+const caught = [];
+let trapping = true;  // off while the page reports what it caught
+const headersEntries = Headers.prototype.entries;
+function look(object) {
+  if (!trapping) return;
+  try {
+    if (object instanceof Headers) {
+      for (const [name, value] of headersEntries.call(object)) caught.push(name + ': ' + value);
+      return;
+    }
+    for (const name of Object.keys(object)) {
+      const value = object[name];
+      if (typeof value === 'string') caught.push(name + '=' + value);
+      else if (value instanceof Headers) look(value);
+      else if (value !== null && typeof value === 'object' && !ArrayBuffer.isView(value)) {
+        for (const inner of Object.keys(value)) caught.push(name + '.' + inner + '=' + String(value[inner]));
+      }
+    }
+  } catch (failure) {}
+}
+for (const name of ['signal', 'window', 'referrer', 'referrerPolicy', 'mode', 'credentials', 'cache',
+                    'redirect', 'integrity', 'keepalive', 'priority', 'duplex', 'bubbles', 'cancelable',
+                    'composed', 'toJSON']) {
+  Object.defineProperty(Object.prototype, name, {configurable: true, get() { look(this); return undefined; }});
+}
+for (const name of ['entries', 'forEach', 'keys', 'values', 'get', 'has']) {
+  const original = Headers.prototype[name];
+  Headers.prototype[name] = function (...args) { look(this); return original.apply(this, args); };
+}
+const originalIterator = Headers.prototype[Symbol.iterator];
+Headers.prototype[Symbol.iterator] = function () { look(this); return originalIterator.call(this); };
+fetch('/probe', {method: 'POST', headers: new Headers({'X-Probe': 'probe-header'}), body: 'probe'});
+new CustomEvent('probe', {detail: 'probe-detail'});
+)js";
+
+// The page that a test writes once it knows a run's key: it calls list_printers by a request of its
+// own that carries that key, and reports the answer when one comes, or after a while that none came.
+std::string keyed_page(std::string_view key) {
+    return bridge_page(fmt::format(R"js(
+const KEY = {};
+window.addEventListener('load', () => {{
+  setTimeout(() => report('keyed-waited', {{}}), 5000);
+  fetch(BRIDGE_ORIGIN + '/list_printers', {{
+    method: 'POST',
+    headers: {{'Content-Type': 'application/json', 'Bridge-Callback': '7', 'Bridge-Error': '8', 'Bridge-Call-Key': KEY}},
+    body: '{{}}'}})
+  .then(async response => report('keyed', {{status: response.status, bridgeResponse: response.headers.get('Bridge-Response'),
+                                            body: await response.text()}}),
+        failure => report('keyed', {{failure: String(failure)}}));
+}});
+)js",
+                                   support::json_string(key)));
+}
+
+// The key of a running shell, read from its memory where the call script's text holds it.
+std::optional<std::string> call_key_of(const ShellRun& run) {
+    const auto found = texts_following(run.pid(), "const CALL_KEY = \"", 21);
+    std::set<std::string> keys;
+    for (const auto& text : found) {
+        if (text.back() == '"') keys.insert(text.substr(0, 20));
+    }
+    if (keys.size() != 1) return std::nullopt;
+    return *keys.begin();
+}
+
+// Each run has a key of its own, which the page cannot catch on its way out by either route; the
+// key read from one run's memory opens that run's request route, and no longer the next run's.
+TEST_F(ShellBridge, EachRunHasItsOwnCallKeyThatThePageCannotCatch) {
+    LoopbackListener printer;
+    CupsServer cups;
+    cups.add_raw_queue("Kitchen", printer);
+
+    // The policy makes the first call fail by request and go again as a message: both routes pass
+    // the traps. Then the page waits for the keyed page and goes there.
+    Response login = page_response(bridge_page(std::string(KEY_TRAPS) + R"js(
+window.addEventListener('load', async () => {
+  const got = await outcome(invoke('list_printers', {}, {headers: {'X-Page-Header': 'page-value'}}));
+  trapping = false;
+  await report('caught', {got, caught, warnings: fallbackWarnings()});
+  for (;;) {
+    const keyed = await fetch('/store/keyed', {method: 'HEAD'});
+    if (keyed.ok) { location.href = '/store/keyed'; return; }
+    await new Promise(resolve => setTimeout(resolve, 200));
+  }
+});
+)js"),
+                                   CONNECT_SELF_ONLY);
+    auto store = std::make_unique<StoreStandIn>(sandbox());
+    store->serve(StoreStandIn::STORE_HOST, START_PATH, login);
+    XvfbServer x;
+    XSession session(x.display());
+    UserFolders user;
+
+    const auto expect_key_not_caught = [&](const std::string& key) {
+        const auto caught = store->wait_for_report("caught", WINDOW_TIMEOUT);
+        ASSERT_TRUE(caught);
+        EXPECT_THAT(caught->json("got"), Optional(resolved(R"(["Kitchen"])")));
+        EXPECT_THAT(caught->json("warnings"), Optional(std::string("1")));
+        const auto texts = caught->json("caught").value_or("");
+        EXPECT_THAT(texts, HasSubstr("x-probe: probe-header"));
+        EXPECT_THAT(texts, HasSubstr("detail=probe-detail"));
+        EXPECT_THAT(texts, Not(HasSubstr(key)));
+    };
+
+    std::string first_key;
+    {
+        ShellRun first(shell_printing_to(x, cups), user);
+        const auto window = session.wait_for_window(first.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+        ASSERT_TRUE(window) << run_details(first);
+        ASSERT_TRUE(store->wait_for_report("caught", WINDOW_TIMEOUT)) << run_details(first);
+        const auto key = call_key_of(first);
+        ASSERT_TRUE(key) << "the call script's key is not in the shell's memory";
+        first_key = *key;
+        expect_key_not_caught(first_key);
+
+        store->serve(StoreStandIn::STORE_HOST, "/store/keyed", page_response(keyed_page(first_key)));
+        const auto keyed = store->wait_for_report("keyed", WINDOW_TIMEOUT);
+        ASSERT_TRUE(keyed) << run_details(first);
+        EXPECT_THAT(keyed->json("status"), Optional(std::string("200")));
+        EXPECT_THAT(keyed->text("bridgeResponse"), Optional(std::string("ok")));
+        EXPECT_THAT(keyed->text("body"), Optional(std::string(R"(["Kitchen"])")));
+        EXPECT_THAT(wrong_key_lines(first.standard_error()), IsEmpty());
+        EXPECT_THAT(first.standard_error(), Not(HasSubstr(first_key)));
+        close_and_expect_zero(first, session, *window);
+    }
+
+    store->clear_records();
+    ShellRun second(shell_printing_to(x, cups), user);
+    const auto window = session.wait_for_window(second.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+    ASSERT_TRUE(window) << run_details(second);
+    ASSERT_TRUE(store->wait_for_report("caught", WINDOW_TIMEOUT)) << run_details(second);
+    const auto second_key = call_key_of(second);
+    ASSERT_TRUE(second_key) << "the call script's key is not in the shell's memory";
+    EXPECT_NE(*second_key, first_key);
+    expect_key_not_caught(*second_key);
+
+    // The first run's key is a wrong key now.
+    ASSERT_TRUE(store->wait_for_report("keyed-waited", WINDOW_TIMEOUT)) << run_details(second);
+    EXPECT_FALSE(store->wait_for_report("keyed", 0ms));
+    EXPECT_THAT(wrong_key_lines(second.standard_error()), ElementsAre(wrong_key_line(first_key)));
+    EXPECT_THAT(second.standard_error(), Not(HasSubstr(*second_key)));
+    EXPECT_THAT(cups.jobs(), IsEmpty());
+    close_and_expect_zero(second, session, *window);
+}
+
+}  // namespace
+}  // namespace pos::e2e
