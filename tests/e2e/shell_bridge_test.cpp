@@ -220,11 +220,21 @@ window.addEventListener('load', async () => {{
   window.ipc.postMessage(JSON.stringify({{
     cmd: 'print_tcp_raw', callback: 3, error: 4, options: {{requestRouteBlocked: true}},
     payload: {{host: '127.0.0.1', port: PORT, data: [4, 5, 6]}}, __CALL_KEY__: 'forged-message-key-2'}}));
+  // A message that is not JSON: the shell writes its complaint to this document's console.
+  const consoleErrors = [];
+  const consoleError = console.error;
+  console.error = (...args) => {{ consoleErrors.push(args.map(String).join(' ')); consoleError.apply(console, args); }};
+  window.ipc.postMessage('{{not json');
+  // Requests of the page's own that the route answers itself, readable by the page.
+  const asText = response => response.text().then(text => ({{status: response.status, text}}));
+  const get = await outcome(fetch(BRIDGE_ORIGIN + '/list_printers').then(asText));
+  const keyless = await outcome(fetch(BRIDGE_ORIGIN + '/list_printers', {{
+    method: 'POST', headers: {{'Content-Type': 'application/json'}}, body: '{{}}'}}).then(asText));
   const bytesToPrint = await outcome(invoke('print_raw', new Uint8Array([27, 64])));
   const bytesToList = await outcome(invoke('list_printers', new Uint8Array([1, 2, 3])));
   const bufferToList = await outcome(invoke('list_printers', new Uint8Array([9]).buffer));
   const forged = await outcome(forgedRequest, 5000);
-  report('results', {{forged, bytesToPrint, bytesToList, bufferToList}});
+  report('results', {{forged, bytesToPrint, bytesToList, bufferToList, get, keyless, consoleErrors}});
 }});
 )js",
                                                      network_printer.port())));
@@ -243,6 +253,12 @@ window.addEventListener('load', async () => {{
                                   "expected a value for key printerName but the IPC call used a bytes payload")));
     EXPECT_THAT(results->json("bytesToList"), Optional(resolved(R"(["Kitchen"])")));
     EXPECT_THAT(results->json("bufferToList"), Optional(resolved(R"(["Kitchen"])")));
+    EXPECT_THAT(results->json("get"),
+                Optional(resolved(R"({"status":405,"text":"only POST and OPTIONS are allowed"})")));
+    EXPECT_THAT(results->json("keyless"),
+                Optional(resolved(R"({"status":500,"text":"missing Bridge-Call-Key header"})")));
+    const auto console_errors = results->json("consoleErrors").value_or("");
+    EXPECT_THAT(console_errors, HasSubstr("\"JSON error: ")) << console_errors;
     EXPECT_FALSE(store->wait_for_report("forged-message-answered", 0ms));
     EXPECT_THAT(network_printer.wait_for_connections(1, 0ms), IsEmpty());
     EXPECT_THAT(cups.jobs(), IsEmpty());
@@ -274,16 +290,26 @@ window.addEventListener('load', async () => {
     auto store = start_store(bridge_page(R"js(
 let done = 0;
 window.addEventListener('message', async event => {
-  if (event.data !== 'done' || ++done < 2) return;
+  if (event.data !== 'done' || ++done < 3) return;
   const own = await outcome(invoke('list_printers'));
   await report('store', {own});
   location.href = 'https://other.localhost/away';
 });
 )js",
                                          R"html(<iframe src="https://other.localhost/frame"></iframe>
-<iframe src="https://other.localhost/frame-blocked"></iframe>)html"));
+<iframe src="https://other.localhost/frame-blocked"></iframe>
+<iframe sandbox="allow-scripts" src="/store/sandboxed"></iframe>)html"));
     const auto other_page = bridge_page(other_script);
     store->serve(StoreStandIn::OTHER_HOST, "/frame", page_response(other_page));
+    // A frame of the store's own address, sandboxed into an opaque origin: its requests carry the
+    // Origin "null".
+    store->serve(StoreStandIn::STORE_HOST, "/store/sandboxed", page_response(bridge_page(R"js(
+window.addEventListener('load', async () => {
+  const got = await outcome(invoke('print_raw', {printerName: 'Kitchen', data: new Uint8Array([27, 64])}));
+  await report('opaque', {got});
+  window.parent.postMessage('done', '*');
+});
+)js")));
     store->serve(StoreStandIn::OTHER_HOST, "/frame-blocked", page_response(other_page, CONNECT_SELF_ONLY));
     store->serve(StoreStandIn::OTHER_HOST, "/away", page_response(other_page));
     store->serve(StoreStandIn::OTHER_HOST, "/away-blocked", page_response(other_page, CONNECT_SELF_ONLY));
@@ -313,6 +339,9 @@ window.addEventListener('message', async event => {
         EXPECT_THAT(found->second.json("warnings"), Optional(std::string(by_message ? "1" : "0")));
         EXPECT_THAT(found->second.json("violations"), Optional(std::string(by_message ? "1" : "0")));
     }
+    const auto opaque = store->wait_for_report("opaque", 0ms);
+    ASSERT_TRUE(opaque);
+    EXPECT_THAT(opaque->json("got"), Optional(rejected("Origin header is not a valid URL")));
     const auto own = store->wait_for_report("store", 0ms);
     ASSERT_TRUE(own);
     EXPECT_THAT(own->json("own"), Optional(resolved(R"(["Kitchen"])")));
