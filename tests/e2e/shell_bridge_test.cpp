@@ -20,13 +20,13 @@ namespace pos::e2e {
 namespace {
 
 using ::testing::Contains;
+using testing::CupsServer;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using testing::LoopbackListener;
 using ::testing::Not;
 using ::testing::Optional;
-using testing::CupsServer;
-using testing::LoopbackListener;
 
 // Helpers of every page below: `invoke` of the shell's bridge, and `outcome`, which turns a promise
 // into what the page saw within a wait: {state: "resolved" | "rejected", value} or {state: "pending"}.
@@ -65,14 +65,18 @@ std::string bridge_origin() {
 
 // A page that runs `script` after the helpers; `script` may use BRIDGE_ORIGIN.
 std::string bridge_page(std::string_view script, std::string_view body_html = "") {
-    return stand_in_page(fmt::format("const BRIDGE_ORIGIN = {};\n{}\n{}", support::json_string(bridge_origin()),
-                                     PAGE_HELPERS, script),
+    return stand_in_page(fmt::format("const BRIDGE_ORIGIN = {};\n{}\n{}",
+                                     support::json_string(bridge_origin()), PAGE_HELPERS, script),
                          body_html);
 }
 
 // A policy that lets the page reach its own origin only: a fetch to the bridge's scheme fails in
 // the page before it leaves the web process.
 const Headers CONNECT_SELF_ONLY = {{"Content-Security-Policy", "connect-src 'self'"}};
+
+// What makes a page cross-origin isolated: everything it loads must agree to it.
+const Headers CROSS_ORIGIN_ISOLATED = {{"Cross-Origin-Opener-Policy", "same-origin"},
+                                       {"Cross-Origin-Embedder-Policy", "require-corp"}};
 
 Response page_response(std::string html, Headers headers = {}) {
     Response response;
@@ -109,7 +113,8 @@ std::vector<std::string> wrong_key_lines(const std::string& standard_error) {
 }
 
 std::string wrong_key_line(std::string_view key) {
-    return fmt::format("script bridge: dropped a call that carried a wrong call key: {}", support::json_string(key));
+    return fmt::format("script bridge: dropped a call that carried a wrong call key: {}",
+                       support::json_string(key));
 }
 
 class ShellBridge : public ShellTest {
@@ -140,7 +145,10 @@ TEST_F(ShellBridge, CommandsReachThePrintServerAndTheListenerAndFailuresArriveAs
     cups.add_raw_queue("Kitchen", kitchen_printer);
     cups.add_raw_queue("Front_Desk", kitchen_printer);
 
-    auto store = start_store(bridge_page(fmt::format(R"js(
+    // A cross-origin-isolated page: the bridge's answers carry what such a page needs to read them.
+    auto store = std::make_unique<StoreStandIn>(sandbox());
+    store->serve(StoreStandIn::STORE_HOST, START_PATH,
+                 page_response(bridge_page(fmt::format(R"js(
 window.addEventListener('load', async () => {{
   const list = await outcome(invoke('list_printers'));
   const queued = await outcome(invoke('print_raw', {{
@@ -149,10 +157,12 @@ window.addEventListener('load', async () => {{
     host: '127.0.0.1', port: {}, data: Uint8Array.from({{length: 300}}, (_, i) => (i * 7 + 3) & 255)}}));
   const unknown = await outcome(invoke('print_raw', {{printerName: 'Nope', data: new Uint8Array([27, 64])}}));
   const badArgument = await outcome(invoke('print_tcp_raw', {{host: '127.0.0.1', port: 9100.5, data: [1]}}));
-  report('results', {{list, queued, sent, unknown, badArgument, warnings: fallbackWarnings()}});
+  report('results', {{list, queued, sent, unknown, badArgument, warnings: fallbackWarnings(),
+                      isolated: window.crossOriginIsolated}});
 }});
 )js",
-                                                     network_printer.port())));
+                                                       network_printer.port())),
+                               CROSS_ORIGIN_ISOLATED));
     XvfbServer x;
     XSession session(x.display());
     UserFolders user;
@@ -165,13 +175,16 @@ window.addEventListener('load', async () => {{
     EXPECT_THAT(results->json("list"), Optional(resolved(json_strings(cups.queues()))));
     EXPECT_THAT(results->json("queued"), Optional(resolved("null")));
     EXPECT_THAT(results->json("sent"), Optional(resolved("null")));
-    EXPECT_THAT(results->json("unknown"),
-                Optional(rejected("Cannot open printer \"Nope\": The printer name is invalid. (0x80070709)")));
-    EXPECT_THAT(results->json("badArgument"),
-                Optional(rejected("invalid args `port` for command `print_tcp_raw`: invalid type: floating point "
-                                  "`9100.5`, expected u16")));
+    EXPECT_THAT(
+        results->json("unknown"),
+        Optional(rejected("Cannot open printer \"Nope\": The printer name is invalid. (0x80070709)")));
+    EXPECT_THAT(
+        results->json("badArgument"),
+        Optional(rejected("invalid args `port` for command `print_tcp_raw`: invalid type: floating point "
+                          "`9100.5`, expected u16")));
     // Every call went by the request route.
     EXPECT_THAT(results->json("warnings"), Optional(std::string("0")));
+    EXPECT_THAT(results->json("isolated"), Optional(std::string("true")));
 
     std::vector<std::uint8_t> all_bytes(256);
     std::iota(all_bytes.begin(), all_bytes.end(), 0);
@@ -184,7 +197,8 @@ window.addEventListener('load', async () => {{
     EXPECT_EQ(printed[0].bytes, all_bytes);
 
     std::vector<std::uint8_t> pattern(300);
-    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>((i * 7 + 3) & 255);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<std::uint8_t>((i * 7 + 3) & 255);
     const auto streamed = network_printer.wait_for_connections(1, WINDOW_TIMEOUT);
     ASSERT_EQ(streamed.size(), 1u);
     EXPECT_EQ(streamed[0].bytes, pattern);
@@ -248,9 +262,10 @@ window.addEventListener('load', async () => {{
     ASSERT_TRUE(results) << run_details(run);
 
     EXPECT_THAT(results->json("forged"), Optional(PENDING));
-    EXPECT_THAT(results->json("bytesToPrint"),
-                Optional(rejected("invalid args `printerName` for command `print_raw`: command print_raw "
-                                  "expected a value for key printerName but the IPC call used a bytes payload")));
+    EXPECT_THAT(
+        results->json("bytesToPrint"),
+        Optional(rejected("invalid args `printerName` for command `print_raw`: command print_raw "
+                          "expected a value for key printerName but the IPC call used a bytes payload")));
     EXPECT_THAT(results->json("bytesToList"), Optional(resolved(R"(["Kitchen"])")));
     EXPECT_THAT(results->json("bufferToList"), Optional(resolved(R"(["Kitchen"])")));
     EXPECT_THAT(results->json("get"),
@@ -395,8 +410,9 @@ window.addEventListener('load', async () => {
         EXPECT_THAT(round->json("loadNumber"), Optional(std::to_string(load + 1)));
         EXPECT_THAT(round->json("first"), Optional(resolved(list_json)));
         EXPECT_THAT(round->json("again"), Optional(resolved(list_json)));
-        EXPECT_THAT(round->json("unknown"),
-                    Optional(rejected("Cannot open printer \"Nope\": The printer name is invalid. (0x80070709)")));
+        EXPECT_THAT(
+            round->json("unknown"),
+            Optional(rejected("Cannot open printer \"Nope\": The printer name is invalid. (0x80070709)")));
         // One blocked request per load: the first call's. The later calls of the load went as
         // messages straight away; the reloaded page tried a request first again.
         EXPECT_THAT(round->json("violations"), Optional(std::string("1")));
