@@ -15,11 +15,10 @@
 // Closing the shell's window, Ctrl+C, SIGTERM or a closed terminal stop all of it; every temporary
 // file goes with it, and the namespaces end with the process.
 
-#include <fcntl.h>
 #include <fmt/core.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -30,13 +29,14 @@
 #include <string>
 
 #include "display_access.h"
-#include "e2e/support/child_process.h"
 #include "e2e/support/sandbox.h"
 #include "e2e/support/shell_run.h"
 #include "e2e/support/store_stand_in.h"
 #include "fixtures/cups_server.h"
+#include "plain_user.h"
 #include "process_group.h"
 #include "stop_signals.h"
+#include "terminal_child.h"
 #include "x_display_relay.h"
 
 namespace {
@@ -60,16 +60,6 @@ std::string read_page(const char* path) {
     return text.str();
 }
 
-// The receipt printer writes to this process's standard output through a descriptor of its own.
-// Where that output is a regular file, both must append, or each overwrites the other's lines.
-void append_to_output_files() {
-    for (const int fd : {1, 2}) {
-        struct stat info{};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags | O_APPEND);
-    }
-}
-
 std::string describe_display(const pos::demo::DisplayAccess& display) {
     std::string text;
     for (const auto& entry : display.environment) {
@@ -91,7 +81,7 @@ struct Outcome {
     int signal_number = 0;
 };
 
-Outcome watch(e2e::ShellRun& shell, e2e::ChildProcess& printer, pos::demo::StopSignals& stop) {
+Outcome watch(e2e::ShellRun& shell, pos::demo::TerminalChild& printer, pos::demo::StopSignals& stop) {
     for (;;) {
         pollfd wake{stop.descriptor(), POLLIN, 0};
         ::poll(&wake, 1, 200);
@@ -108,19 +98,13 @@ Outcome watch(e2e::ShellRun& shell, e2e::ChildProcess& printer, pos::demo::StopS
 int run_demo(const pos::demo::DisplayAccess& display, const e2e::Sandbox& sandbox) {
     pos::demo::StopSignals stop;
     pos::demo::become_subreaper();
-    append_to_output_files();
 
     // The print server first: it points this process's environment (CUPS_SERVER) at itself before
     // any other thread runs.
     pos::testing::CupsServer print_server;
 
-    e2e::ChildOptions printer_options;
-    printer_options.argv = {RECEIPT_PRINTER_PROGRAM, std::string(PRINTER_ADDRESS), std::to_string(PRINTER_PORT)};
-    printer_options.environment = e2e::environment_with({});
     // The jobs are what the demo is for: straight onto this terminal.
-    printer_options.output_file = "/proc/self/fd/1";
-    printer_options.error_file = "/proc/self/fd/2";
-    e2e::ChildProcess printer(printer_options);
+    pos::demo::TerminalChild printer({RECEIPT_PRINTER_PROGRAM, std::string(PRINTER_ADDRESS), std::to_string(PRINTER_PORT)});
 
     print_server.add_raw_queue(QUEUE_NAME, fmt::format("socket://{}:{}", PRINTER_ADDRESS, PRINTER_PORT));
 
@@ -206,10 +190,18 @@ int main(int, char** argv) {
         }
         relay.emplace(std::move(*started));
     }
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
     const auto& sandbox = e2e::test_sandbox();
     if (!sandbox) {
         fmt::print(stderr, "pos-demo: cannot enter the demo's sandbox: {}.\n", sandbox.error());
         return 1;
+    }
+    if (sandbox->user_namespace()) {
+        if (auto plain = pos::demo::become_plain_user(uid, gid); !plain) {
+            fmt::print(stderr, "pos-demo: {}\n", plain.error());
+            return 1;
+        }
     }
     if (relay) {
         if (auto listening = relay->listen_in_sandbox(); !listening) {
