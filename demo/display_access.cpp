@@ -47,8 +47,8 @@ XReach reach_x(const DisplaySession& session, const std::string& display) {
     const auto socket = fs::path(X_SOCKET_DIR) / fmt::format("X{}", number);
     if (session.is_socket(socket)) return {{}, display, {}};
     return {fmt::format(
-                "the X server of DISPLAY {} has no socket file {} (it listens only on an abstract socket), and "
-                "the demo's private network reaches only socket files",
+                "DISPLAY {} has no socket file {}: no X server runs there, or it listens only on an abstract "
+                "socket, which the demo's private network cannot reach",
                 display, socket.string()),
             {},
             {}};

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"wayland_with_unreachable_x", ":3", "wayland-0", {}, {WAYLAND}, {},
                     {"WAYLAND_DISPLAY=" + WAYLAND}, ""},
         SessionCase{"both_unreachable_tells_both", ":3", "wayland-1", {}, {}, {}, {},
-                    "wayland-1 names no socket file (/run/user/1000/wayland-1); the X server of DISPLAY :3"}),
+                    "wayland-1 names no socket file (/run/user/1000/wayland-1); DISPLAY :3 has no socket file"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReachDisplay, WaylandNameNeedsTheRuntimeFolder) {
