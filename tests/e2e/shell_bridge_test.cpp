@@ -223,6 +223,7 @@ TEST_F(ShellBridge, ACallWithAWrongKeyGetsNoAnswerAndRunsNothingAndBytePayloadsT
 
     auto store = start_store(bridge_page(fmt::format(R"js(
 const PORT = {};
+const CHANNEL_FETCH = 'plugin:bridge|fetch_channel';
 window.addEventListener('load', async () => {{
   const forgedRequest = fetch(BRIDGE_ORIGIN + '/print_tcp_raw', {{
     method: 'POST',
@@ -247,8 +248,12 @@ window.addEventListener('load', async () => {{
   const bytesToPrint = await outcome(invoke('print_raw', new Uint8Array([27, 64])));
   const bytesToList = await outcome(invoke('list_printers', new Uint8Array([1, 2, 3])));
   const bufferToList = await outcome(invoke('list_printers', new Uint8Array([9]).buffer));
+  // The built-in command that hands over parked answers: nothing is parked for this page.
+  const channelWithout = await outcome(invoke(CHANNEL_FETCH, {{}}));
+  const channelEmpty = await outcome(invoke(CHANNEL_FETCH, {{}}, {{headers: {{'Bridge-Channel-Id': '0'}}}}));
   const forged = await outcome(forgedRequest, 5000);
-  report('results', {{forged, bytesToPrint, bytesToList, bufferToList, get, keyless, consoleErrors}});
+  report('results', {{forged, bytesToPrint, bytesToList, bufferToList, get, keyless, consoleErrors,
+                      channelWithout, channelEmpty}});
 }});
 )js",
                                                      network_printer.port())));
@@ -268,6 +273,8 @@ window.addEventListener('load', async () => {{
                           "expected a value for key printerName but the IPC call used a bytes payload")));
     EXPECT_THAT(results->json("bytesToList"), Optional(resolved(R"(["Kitchen"])")));
     EXPECT_THAT(results->json("bufferToList"), Optional(resolved(R"(["Kitchen"])")));
+    EXPECT_THAT(results->json("channelWithout"), Optional(rejected("missing channel id header")));
+    EXPECT_THAT(results->json("channelEmpty"), Optional(rejected("data not found")));
     EXPECT_THAT(results->json("get"),
                 Optional(resolved(R"({"status":405,"text":"only POST and OPTIONS are allowed"})")));
     EXPECT_THAT(results->json("keyless"),
@@ -381,17 +388,22 @@ TEST_F(ShellBridge, AfterTheRequestRouteFailsCallsGoAsMessagesUntilTheNextLoad) 
     const auto list_json = json_strings(queues);
     ASSERT_GT(list_json.size(), 10240u);
 
-    Response login = page_response(bridge_page(R"js(
-window.addEventListener('load', async () => {
+    // A job of 200,000 bytes goes to the listener as a message too, once per load.
+    LoopbackListener network_printer;
+    Response login = page_response(bridge_page(fmt::format(R"js(
+window.addEventListener('load', async () => {{
   const loadNumber = Number(sessionStorage.getItem('loads') || 0) + 1;
   sessionStorage.setItem('loads', String(loadNumber));
   const first = await outcome(invoke('list_printers'));
-  const unknown = await outcome(invoke('print_raw', {printerName: 'Nope', data: new Uint8Array([27, 64])}));
+  const unknown = await outcome(invoke('print_raw', {{printerName: 'Nope', data: new Uint8Array([27, 64])}}));
+  const sent = await outcome(invoke('print_tcp_raw', {{
+    host: '127.0.0.1', port: {}, data: Uint8Array.from({{length: 200000}}, (_, i) => (i * 31 + loadNumber) & 255)}}));
   const again = await outcome(invoke('list_printers'));
-  await report('round', {loadNumber, first, unknown, again, warnings: fallbackWarnings(), violations});
+  await report('round', {{loadNumber, first, unknown, sent, again, warnings: fallbackWarnings(), violations}});
   if (loadNumber === 1) location.reload();
-});
-)js"),
+}});
+)js",
+                                                           network_printer.port())),
                                    CONNECT_SELF_ONLY);
     auto store = std::make_unique<StoreStandIn>(sandbox());
     store->serve(StoreStandIn::STORE_HOST, START_PATH, login);
@@ -410,6 +422,7 @@ window.addEventListener('load', async () => {
         EXPECT_THAT(round->json("loadNumber"), Optional(std::to_string(load + 1)));
         EXPECT_THAT(round->json("first"), Optional(resolved(list_json)));
         EXPECT_THAT(round->json("again"), Optional(resolved(list_json)));
+        EXPECT_THAT(round->json("sent"), Optional(resolved("null")));
         EXPECT_THAT(
             round->json("unknown"),
             Optional(rejected("Cannot open printer \"Nope\": The printer name is invalid. (0x80070709)")));
@@ -417,6 +430,14 @@ window.addEventListener('load', async () => {
         // messages straight away; the reloaded page tried a request first again.
         EXPECT_THAT(round->json("violations"), Optional(std::string("1")));
         EXPECT_THAT(round->json("warnings"), Optional(std::string("1")));
+    }
+    const auto streamed = network_printer.wait_for_connections(2, WINDOW_TIMEOUT);
+    ASSERT_EQ(streamed.size(), 2u);
+    for (std::size_t load = 0; load < 2; ++load) {
+        std::vector<std::uint8_t> expected(200000);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] = static_cast<std::uint8_t>((i * 31 + load + 1) & 255);
+        EXPECT_EQ(streamed[load].bytes, expected) << "load " << load + 1;
     }
     EXPECT_THAT(cups.jobs(), IsEmpty());
     close_and_expect_zero(run, session, *window);
