@@ -13,14 +13,31 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// The suffixes by which a toolkit theme's name marks its dark variant.
+constexpr std::string_view DARK_SUFFIXES[] = {"-dark", ":dark"};
+constexpr std::size_t DARK_SUFFIX_LENGTH = 5;
+
 bool asks_for_dark(const ThemeSignals& signals) {
-    if (signals.color_scheme) return *signals.color_scheme == "prefer-dark";
-    // Without a desktop-wide setting, a dark variant chosen for the toolkit speaks for the user:
-    // the preference itself, or a theme that is a dark variant by name ("Adwaita-dark").
-    return signals.prefer_dark_theme || lower(signals.theme_name).ends_with("-dark");
+    if (signals.color_scheme == "prefer-dark") return true;
+    if (signals.color_scheme == "prefer-light") return false;
+    // The desktop states no preference ("default" is what desktops that never touch the setting
+    // leave there): a dark variant chosen for the toolkit speaks for the user, either the
+    // preference itself or a theme that is a dark variant by name.
+    return signals.prefer_dark_theme || is_dark_theme_name(signals.theme_name);
 }
 
 }  // namespace
+
+bool is_dark_theme_name(std::string_view theme_name) {
+    const auto name = lower(theme_name);
+    return std::ranges::any_of(DARK_SUFFIXES,
+                               [&](std::string_view suffix) { return name.ends_with(suffix); });
+}
+
+std::optional<std::string> light_theme_for(std::string_view theme_name) {
+    if (!is_dark_theme_name(theme_name) || theme_name.size() == DARK_SUFFIX_LENGTH) return std::nullopt;
+    return std::string(theme_name.substr(0, theme_name.size() - DARK_SUFFIX_LENGTH));
+}
 
 bool is_high_contrast_theme(std::string_view theme_name) {
     return lower(theme_name).starts_with("highcontrast");

@@ -24,13 +24,21 @@ constexpr std::string_view DEFAULT_SCHEME = "[org/gnome/desktop/interface]\ncolo
 constexpr std::string_view DARK_SCHEME_HIGH_CONTRAST =
     "[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n\n"
     "[org/gnome/desktop/a11y/interface]\nhigh-contrast=true\n";
+constexpr std::string_view HIGH_CONTRAST = "[org/gnome/desktop/a11y/interface]\nhigh-contrast=true\n";
 // No setting at all: the schemas' defaults.
 constexpr std::string_view NOTHING_SET = "";
+
+// A toolkit theme that is the dark variant of another by its name, as a user picks it on a desktop
+// that leaves the colour-scheme setting alone.
+constexpr std::string_view DARK_TOOLKIT_THEME = "Adwaita-dark";
 
 struct ThemeCase {
     const char* name;
     std::string_view settings;
     bool dark;
+    // The user's toolkit theme (in the toolkit's own settings file); the toolkit's default when
+    // empty.
+    std::string_view toolkit_theme{};
     // The settings written while the window is open, and the theme that the window and the page
     // then have; absent for the cases that only look at the start.
     std::optional<std::string_view> later_settings{};
@@ -61,6 +69,14 @@ void write_settings(const UserFolders& user, std::string_view settings) {
         ASSERT_TRUE(out.flush()) << "cannot write " << next;
     }
     std::filesystem::rename(next, file);
+}
+
+void write_toolkit_theme(const UserFolders& user, std::string_view theme_name) {
+    const auto file = user.home() / ".config/gtk-3.0/settings.ini";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << "[Settings]\ngtk-theme-name=" << theme_name << "\n";
+    ASSERT_TRUE(out.flush()) << "cannot write " << file;
 }
 
 // The theme variant that the toolkit announces on its top-level X window, which a window manager
@@ -96,6 +112,9 @@ TEST_P(ShellTheme, WindowAndPageFollowTheDesktopSetting) {
     XSession session(x.display());
     UserFolders user;
     ASSERT_NO_FATAL_FAILURE(write_settings(user, expected.settings));
+    if (!expected.toolkit_theme.empty()) {
+        ASSERT_NO_FATAL_FAILURE(write_toolkit_theme(user, expected.toolkit_theme));
+    }
     auto options = shell_on(x);
     options.extra_environment = {"GSETTINGS_BACKEND=keyfile"};
     ShellRun run(options, user);
@@ -140,31 +159,39 @@ TEST_P(ShellTheme, WindowAndPageFollowTheDesktopSetting) {
     EXPECT_EQ(status->code, 0) << describe(*status) << "\n" << run.standard_error();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Settings, ShellTheme,
-    ::testing::Values(ThemeCase{.name = "DarkSchemeStartsDark", .settings = DARK_SCHEME, .dark = true},
-                      ThemeCase{.name = "NoSettingStartsLight", .settings = NOTHING_SET, .dark = false},
-                      ThemeCase{.name = "LightSchemeStartsLight", .settings = LIGHT_SCHEME, .dark = false},
-                      // High contrast keeps light whatever the colour scheme asks for.
-                      ThemeCase{.name = "HighContrastKeepsADarkSchemeLight",
-                                .settings = DARK_SCHEME_HIGH_CONTRAST,
-                                .dark = false},
-                      ThemeCase{.name = "SwitchedToDarkWhileOpen",
-                                .settings = DEFAULT_SCHEME,
-                                .dark = false,
-                                .later_settings = DARK_SCHEME,
-                                .later_dark = true},
-                      ThemeCase{.name = "SwitchedToLightWhileOpen",
-                                .settings = DARK_SCHEME,
-                                .dark = true,
-                                .later_settings = DEFAULT_SCHEME,
-                                .later_dark = false},
-                      ThemeCase{.name = "HighContrastTurnedOnWhileOpenMakesItLight",
-                                .settings = DARK_SCHEME,
-                                .dark = true,
-                                .later_settings = DARK_SCHEME_HIGH_CONTRAST,
-                                .later_dark = false}),
+    ::testing::Values(
+        ThemeCase{.name = "DarkSchemeStartsDark", .settings = DARK_SCHEME, .dark = true},
+        ThemeCase{.name = "NoSettingStartsLight", .settings = NOTHING_SET, .dark = false},
+        ThemeCase{.name = "LightSchemeStartsLight", .settings = LIGHT_SCHEME, .dark = false},
+        // High contrast keeps light whatever the colour scheme asks for.
+        ThemeCase{.name = "HighContrastKeepsADarkSchemeLight", .settings = DARK_SCHEME_HIGH_CONTRAST,
+                  .dark = false},
+        ThemeCase{.name = "SwitchedToDarkWhileOpen", .settings = DEFAULT_SCHEME, .dark = false,
+                  .later_settings = DARK_SCHEME, .later_dark = true},
+        ThemeCase{.name = "SwitchedToLightWhileOpen", .settings = DARK_SCHEME, .dark = true,
+                  .later_settings = DEFAULT_SCHEME, .later_dark = false},
+        ThemeCase{.name = "HighContrastTurnedOnWhileOpenMakesItLight", .settings = DARK_SCHEME, .dark = true,
+                  .later_settings = DARK_SCHEME_HIGH_CONTRAST, .later_dark = false},
+        // A dark toolkit theme speaks for the user while the desktop states no preference; an
+        // explicit light preference or high contrast outweighs it, and the page then sees light
+        // too, which the web engine would not by itself for a theme that is dark by name.
+        ThemeCase{.name = "DarkToolkitThemeWithoutPreferenceStartsDark", .settings = DEFAULT_SCHEME,
+                  .dark = true, .toolkit_theme = DARK_TOOLKIT_THEME},
+        ThemeCase{.name = "LightSchemeOutweighsADarkToolkitTheme", .settings = LIGHT_SCHEME, .dark = false,
+                  .toolkit_theme = DARK_TOOLKIT_THEME},
+        ThemeCase{.name = "HighContrastKeepsADarkToolkitThemeLight", .settings = HIGH_CONTRAST, .dark = false,
+                  .toolkit_theme = DARK_TOOLKIT_THEME},
+        ThemeCase{.name = "LightSchemeOverADarkToolkitThemeSetWhileOpen", .settings = DEFAULT_SCHEME,
+                  .dark = true, .toolkit_theme = DARK_TOOLKIT_THEME, .later_settings = LIGHT_SCHEME,
+                  .later_dark = false},
+        ThemeCase{.name = "LightSchemeOverADarkToolkitThemeDroppedWhileOpen", .settings = LIGHT_SCHEME,
+                  .dark = false, .toolkit_theme = DARK_TOOLKIT_THEME, .later_settings = DEFAULT_SCHEME,
+                  .later_dark = true}),
     [](const ::testing::TestParamInfo<ThemeCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace pos::e2e

@@ -41,6 +41,7 @@ SystemTheme::SystemTheme(std::function<void(context::Theme)> on_change)
         gboolean prefer_dark = FALSE;
         g_object_get(toolkit_, "gtk-application-prefer-dark-theme", &prefer_dark, nullptr);
         user_prefers_dark_ = prefer_dark;
+        user_theme_name_ = toolkit_theme_name();
         g_signal_connect(toolkit_, "notify::gtk-application-prefer-dark-theme",
                          G_CALLBACK(on_toolkit_changed), this);
         g_signal_connect(toolkit_, "notify::gtk-theme-name", G_CALLBACK(on_toolkit_changed), this);
@@ -66,12 +67,7 @@ ThemeSignals SystemTheme::read_signals() const {
     if (interface_settings_)
         signals.color_scheme = string_setting(interface_settings_.get(), COLOR_SCHEME_KEY);
     signals.prefer_dark_theme = user_prefers_dark_;
-    if (toolkit_) {
-        gchar* theme_name = nullptr;
-        g_object_get(toolkit_, "gtk-theme-name", &theme_name, nullptr);
-        signals.theme_name = theme_name ? theme_name : "";
-        g_free(theme_name);
-    }
+    signals.theme_name = user_theme_name_;
     if (a11y_settings_)
         signals.high_contrast = g_settings_get_boolean(a11y_settings_.get(), HIGH_CONTRAST_KEY);
     return signals;
@@ -86,16 +82,44 @@ void SystemTheme::update() {
     if (on_change_) on_change_(theme);
 }
 
+std::string SystemTheme::toolkit_theme_name() const {
+    gchar* theme_name = nullptr;
+    g_object_get(toolkit_, "gtk-theme-name", &theme_name, nullptr);
+    std::string name = theme_name ? theme_name : "";
+    g_free(theme_name);
+    return name;
+}
+
 void SystemTheme::apply(context::Theme theme) {
     if (!toolkit_) return;
-    const gboolean dark = theme == context::Theme::dark;
+    const bool dark = theme == context::Theme::dark;
+    apply_theme_name(dark ? std::nullopt : light_theme_for(user_theme_name_));
     gboolean now = FALSE;
     g_object_get(toolkit_, "gtk-application-prefer-dark-theme", &now, nullptr);
-    if (now == dark) return;
+    if (static_cast<bool>(now) == dark) return;
     // Our own write is not the user's preference; the notification it causes is ignored below.
     applying_ = true;
-    g_object_set(toolkit_, "gtk-application-prefer-dark-theme", dark, nullptr);
+    g_object_set(toolkit_, "gtk-application-prefer-dark-theme", static_cast<gboolean>(dark), nullptr);
     applying_ = false;
+}
+
+void SystemTheme::apply_theme_name(const std::optional<std::string>& replacement) {
+    if (replacement) {
+        if (replacing_theme_name_ && toolkit_theme_name() == *replacement) return;
+        applying_ = true;
+        g_object_set(toolkit_, "gtk-theme-name", replacement->c_str(), nullptr);
+        applying_ = false;
+        replacing_theme_name_ = true;
+        return;
+    }
+    if (!replacing_theme_name_) return;
+    // Back to the user's theme as the desktop gives it now; it may have changed in the meantime,
+    // unseen, because the application's own value outranks the desktop's.
+    applying_ = true;
+    gtk_settings_reset_property(toolkit_, "gtk-theme-name");
+    applying_ = false;
+    replacing_theme_name_ = false;
+    user_theme_name_ = toolkit_theme_name();
 }
 
 void SystemTheme::on_settings_changed(GSettings*, const gchar*, gpointer self) {
@@ -109,6 +133,9 @@ void SystemTheme::on_toolkit_changed(GObject* object, GParamSpec* spec, gpointer
         gboolean prefer_dark = FALSE;
         g_object_get(object, "gtk-application-prefer-dark-theme", &prefer_dark, nullptr);
         self->user_prefers_dark_ = prefer_dark;
+    } else if (!self->replacing_theme_name_) {
+        // While the light counterpart stands in, the name is the application's own, not the user's.
+        self->user_theme_name_ = self->toolkit_theme_name();
     }
     self->update();
 }
