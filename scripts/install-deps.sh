@@ -15,6 +15,8 @@ packages=(
   cups cups-daemon cups-client cups-bsd
   # the tests that drive the real window
   xvfb xauth xdotool imagemagick
+  # the desktop's colour-scheme and high-contrast keys that the window's theme follows
+  gsettings-desktop-schemas
   # the end-to-end tests' HTTPS stand-in of the store, its throwaway CA, and their X helpers
   libsoup-3.0-dev openssl ca-certificates libx11-dev libxtst-dev openbox x11-utils
 )
