@@ -29,7 +29,7 @@ std::optional<std::uint64_t> resident_set_size(pid_t pid) {
 // of its own.
 std::optional<ProcessResidence> residence(pid_t pid) {
     std::ifstream status(proc_file(pid, "status"));
-    ProcessResidence process{.pid = pid};
+    ProcessResidence process{.pid = pid, .name = {}};
     bool resident = false;
     bool peak = false;
     const auto kib_after = [](const std::string& line, std::size_t at) {

@@ -22,7 +22,8 @@ TEST(PluginStore, HoldsTheBuiltInPluginsInRegistrationOrderThenTheChannel) {
 
 TEST(PluginStore, OnlyPathEventAndWindowContributePageScriptsInThatOrder) {
     std::vector<PageScriptRole> roles;
-    for (const auto& entry : build_plugin_store({}).entries())
+    const auto store = build_plugin_store({});
+    for (const auto& entry : store.entries())
         if (entry.plugin.script != PageScriptRole::none) roles.push_back(entry.plugin.script);
     EXPECT_EQ(roles, (std::vector{PageScriptRole::path, PageScriptRole::event, PageScriptRole::window}));
 }

@@ -53,7 +53,9 @@ TEST(PageScripts, OrderAndWhatEachCarries) {
 
     // The key is written in the call script's closure, and nowhere else.
     for (std::size_t i = 0; i < scripts.page_world.size(); ++i) {
-        if (i != 1) EXPECT_THAT(scripts.page_world[i], Not(HasSubstr(std::string(KEY)))) << i;
+        if (i != 1) {
+            EXPECT_THAT(scripts.page_world[i], Not(HasSubstr(std::string(KEY)))) << i;
+        }
     }
     EXPECT_THAT(scripts.relay, Not(HasSubstr(std::string(KEY))));
     // Nothing is left to fill in.
