@@ -125,13 +125,6 @@ protected:
         options.extra_environment.push_back("CUPS_SERVER=" + cups.address());
         return options;
     }
-
-    static void close_and_expect_zero(ShellRun& run, const XSession& session, Window window) {
-        session.close_as_user(window);
-        const auto status = run.wait_for_exit();
-        ASSERT_TRUE(status) << run_details(run);
-        EXPECT_EQ(status->code, 0) << describe(*status) << "\n" << run.standard_error();
-    }
 };
 
 // ---- The commands through the request route ----

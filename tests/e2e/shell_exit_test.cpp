@@ -47,10 +47,7 @@ TEST_P(ShellClosedByTheUser, OpensTheStoreLoginPageAndEndsWithZero) {
     for (const auto& request : store->requests()) EXPECT_EQ(request.host, StoreStandIn::STORE_HOST);
     EXPECT_EQ(session.windows_of(run.pid()).size(), 1u);
 
-    session.close_as_user(started->window);
-    const auto status = run.wait_for_exit();
-    ASSERT_TRUE(status) << run_details(run);
-    EXPECT_EQ(status->code, 0) << describe(*status) << "\n" << run.standard_error();
+    close_and_expect_zero(run, session, started->window);
     EXPECT_THAT(run.standard_error(), Not(HasSubstr("fatal error")));
     EXPECT_THAT(run.standard_output(), IsEmpty());
 }

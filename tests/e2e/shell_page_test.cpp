@@ -15,16 +15,7 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::Optional;
 
-class ShellPage : public ShellTest {
-protected:
-    // Closes the window as a user does and expects the process to end with 0.
-    static void close_and_expect_zero(ShellRun& run, const XSession& session, Window window) {
-        session.close_as_user(window);
-        const auto status = run.wait_for_exit();
-        ASSERT_TRUE(status) << run_details(run);
-        EXPECT_EQ(status->code, 0) << describe(*status) << "\n" << run.standard_error();
-    }
-};
+using ShellPage = ShellTest;
 
 // The page reads the values that the shell's start scripts define, before its own scripts run.
 TEST_F(ShellPage, SeesTheDesktopFlagTheLabelsAndThePathSeparators) {

@@ -89,4 +89,12 @@ inline std::string run_details(ShellRun& run) {
            run.standard_error();
 }
 
+// Closes the window as a user does and expects the process to end with 0.
+inline void close_and_expect_zero(ShellRun& run, const XSession& session, Window window) {
+    session.close_as_user(window);
+    const auto status = run.wait_for_exit();
+    ASSERT_TRUE(status) << run_details(run);
+    EXPECT_EQ(status->code, 0) << describe(*status) << "\n" << run.standard_error();
+}
+
 }  // namespace pos::e2e

@@ -153,10 +153,7 @@ TEST_P(ShellTheme, WindowAndPageFollowTheDesktopSetting) {
         EXPECT_EQ(last_change, std::nullopt) << "the page's scheme changed without a change of the settings";
     }
 
-    session.close_as_user(window);
-    const auto status = run.wait_for_exit();
-    ASSERT_TRUE(status) << run_details(run);
-    EXPECT_EQ(status->code, 0) << describe(*status) << "\n" << run.standard_error();
+    close_and_expect_zero(run, session, window);
 }
 
 // clang-format off

@@ -48,10 +48,7 @@ TEST_P(ShellWindowPlacement, HasTheProductTitleSizeMinimumPlaceAndIcon) {
     // _NET_WM_ICON holds width, height and width × height pixels, for one size or more.
     EXPECT_GT(session.icon_property_length(window), 2u);
 
-    session.close_as_user(window);
-    const auto status = run.wait_for_exit();
-    ASSERT_TRUE(status) << run_details(run);
-    EXPECT_EQ(status->code, 0) << describe(*status);
+    close_and_expect_zero(run, session, window);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,8 +82,7 @@ TEST_F(ShellWindow, ScreenshotShowsTheStorePageFillingTheWindow) {
     EXPECT_GE(count.matching, count.total * 99 / 100)
         << "page colour in " << count.matching << " of " << count.total << " pixels";
 
-    session.close_as_user(started->window);
-    ASSERT_TRUE(run.wait_for_exit());
+    close_and_expect_zero(run, session, started->window);
 }
 
 }  // namespace
