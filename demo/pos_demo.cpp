@@ -35,7 +35,6 @@
 #include "e2e/support/store_stand_in.h"
 #include "fixtures/cups_server.h"
 #include "plain_user.h"
-#include "process_group.h"
 #include "stop_signals.h"
 #include "terminal_child.h"
 #include "x_display_relay.h"
@@ -98,7 +97,6 @@ Outcome watch(e2e::ShellRun& shell, pos::demo::TerminalChild& printer, pos::demo
 
 int run_demo(const pos::demo::DisplayAccess& display, const e2e::Sandbox& sandbox) {
     pos::demo::StopSignals stop;
-    pos::demo::become_subreaper();
 
     // The print server first: it points this process's environment (CUPS_SERVER) at itself before
     // any other thread runs.
@@ -159,11 +157,9 @@ int run_demo(const pos::demo::DisplayAccess& display, const e2e::Sandbox& sandbo
             break;
     }
     std::fflush(stdout);
-    if (shell.running()) shell.kill_and_wait();
-    // The web engine's processes share the shell's process group and may outlive it briefly.
-    pos::demo::end_process_group(shell.pid(), 5s);
-    // On the way out the shell's folders, the stand-in, the printer and the print server go, in that
-    // order; the sandbox's CA folder goes when the process exits.
+    // On the way out the shell goes (killed if it still runs) with its web engine's processes, which
+    // may outlive it briefly (see ShellRun), then the shell's folders, the stand-in, the printer and
+    // the print server, in that order; the sandbox's CA folder goes when the process exits.
     return exit_code;
 }
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "e2e/support/process_group.h"
+
 namespace pos::e2e {
 namespace {
 
@@ -56,8 +58,20 @@ ChildOptions ShellRun::child_options(const ShellOptions& options, const UserFold
     return child;
 }
 
+ChildProcess ShellRun::start(const ShellOptions& options, const UserFolders& user, const testing::TempDir& logs) {
+    // Before the start: a descendant orphaned at any moment of the run must come back here.
+    become_subreaper();
+    return ChildProcess(child_options(options, user, logs));
+}
+
 ShellRun::ShellRun(const ShellOptions& options, const UserFolders& user)
-    : child_(child_options(options, user, logs_)) {}
+    : descendants_grace_(options.descendants_grace), child_(start(options, user, logs_)) {}
+
+ShellRun::~ShellRun() {
+    // The shell is reaped first, through its ChildProcess, so that its status is not taken below.
+    if (child_.running()) child_.kill_and_wait();
+    end_process_group(child_.pid(), descendants_grace_);
+}
 
 std::string ShellRun::standard_error() const { return read_file(logs_.path() / "stderr.log"); }
 std::string ShellRun::standard_output() const { return read_file(logs_.path() / "stdout.log"); }

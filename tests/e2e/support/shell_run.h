@@ -35,16 +35,28 @@ struct ShellOptions {
     // Added to (or replacing entries of) the environment, for example "GDK_SCALE=2".
     std::vector<std::string> extra_environment;
     bool close_standard_error = false;
+    // How long the program's descendants may take to end by themselves after it ended, before they
+    // are killed (see ~ShellRun).
+    std::chrono::milliseconds descendants_grace = std::chrono::seconds(10);
 };
 
 // One run of the shell (or of another program in its place) as a child process, with an
 // environment of its own: only PATH, the user's folders, DISPLAY and what the test adds; no
 // session bus and no accessibility bus, so nothing outside the test is reached.
+//
+// The program runs in a process group of its own, which its descendants share (WebKit's network
+// and web processes). Those outlive the shell by a moment and, left alone, would write into the
+// user's folders after they were removed. So this process becomes their subreaper, and when the
+// run object goes (the shell killed if it still runs) it waits for the whole group to end, killing
+// what is left after the grace; the user's folders, made before the run, go after it.
 class ShellRun {
 public:
     static constexpr std::chrono::milliseconds EXIT_TIMEOUT = std::chrono::seconds(60);
 
     ShellRun(const ShellOptions& options, const UserFolders& user);
+    ~ShellRun();
+    ShellRun(const ShellRun&) = delete;
+    ShellRun& operator=(const ShellRun&) = delete;
 
     pid_t pid() const { return child_.pid(); }
     std::chrono::steady_clock::time_point started_at() const { return child_.started_at(); }
@@ -61,8 +73,10 @@ public:
 private:
     static ChildOptions child_options(const ShellOptions& options, const UserFolders& user,
                                       const testing::TempDir& logs);
+    static ChildProcess start(const ShellOptions& options, const UserFolders& user, const testing::TempDir& logs);
 
     testing::TempDir logs_{"pos-e2e-run"};
+    std::chrono::milliseconds descendants_grace_;
     ChildProcess child_;
 };
 
