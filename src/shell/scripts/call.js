@@ -35,6 +35,13 @@
   const isArray = Array.isArray;
   const isView = ArrayBuffer.isView;
   const stringify = JSON.stringify;
+  const indexOf = String.prototype.indexOf;
+  const slice = String.prototype.slice;
+  const cryptoSource = window.crypto;
+  const getRandomValues = cryptoSource.getRandomValues;
+  const typedArrayPrototype = Object.getPrototypeOf(Uint8Array.prototype);
+  const typedArrayLength = Object.getOwnPropertyDescriptor(typedArrayPrototype, 'length').get;
+  const typedArrayName = Object.getOwnPropertyDescriptor(typedArrayPrototype, Symbol.toStringTag).get;
   const parse = JSON.parse;
   const encodeComponent = encodeURIComponent;
   const fetchResource = window.fetch;
@@ -136,14 +143,88 @@
 
   // --- Calls ------------------------------------------------------------------------------------
 
-  // JSON.stringify's replacer: the conversions that make a payload JSON.
-  function toJsonValue(key, value) {
+  // The conversions that make a payload JSON; `fromBytes` gives what a Uint8Array is written as.
+  function jsonValue(value, fromBytes) {
     if (value === null || typeof value !== 'object') return value;
     if (value instanceof MapClass) return fromEntries(value);
-    if (value instanceof Uint8ArrayClass) return arrayFrom(value);
-    if (value instanceof ArrayBufferClass) return arrayFrom(new Uint8ArrayClass(value));
+    if (value instanceof Uint8ArrayClass) return fromBytes(value);
+    if (value instanceof ArrayBufferClass) return fromBytes(new Uint8ArrayClass(value));
     if (typeof value[TO_PAYLOAD] === 'function') return value[TO_PAYLOAD]();
     return value;
+  }
+
+  // JSON.stringify's replacer with the bytes as an array of numbers.
+  function toJsonValue(key, value) {
+    return jsonValue(value, arrayFrom);
+  }
+
+  // The JSON texts of the numbers 0 to 255, each after a comma.
+  const BYTE_TEXTS = [];
+  for (let i = 0; i < 256; i++) BYTE_TEXTS[i] = ',' + i;
+  const HEX_PAIRS = [];
+  for (let i = 0; i < 256; i++) HEX_PAIRS[i] = (i < 16 ? '0' : '') + i.toString(16);
+
+  // The JSON array of the first `length` (at least one) numbers of a Uint8Array, as JSON.stringify
+  // writes an array of them. Read here by index, since the engine would call back into script for
+  // every number of a replacer's array: a few MiB of a print job took a second that way. Pieces of a
+  // few thousand numbers are joined by concatenation, which the engine does without copying until
+  // the whole is used.
+  function bytesText(bytes, length) {
+    let text = '[' + bytes[0];
+    let i = 1;
+    while (i < length) {
+      const end = length - i > 4096 ? i + 4096 : length;
+      let piece = '';
+      for (; i < end; i++) piece += BYTE_TEXTS[bytes[i]];
+      text += piece;
+    }
+    return text + ']';
+  }
+
+  // 128 random bits in hex, new for every text written.
+  function randomBits() {
+    const bits = new Uint8ArrayClass(16);
+    apply(getRandomValues, cryptoSource, [bits]);
+    let text = '';
+    for (let i = 0; i < 16; i++) text += HEX_PAIRS[bits[i]];
+    return text;
+  }
+
+  // The payload's JSON text, the same as JSON.stringify with `toJsonValue` writes. Each Uint8Array
+  // (an ArrayBuffer as one) is written first as a string that the page cannot know, made of a NUL and
+  // random bits, and its numbers' text is put in its place afterwards. The places are taken in the
+  // order in which they were written; if the text holds another one (which only a page that guessed
+  // the 128 bits could put there) the payload is written the slow way instead.
+  function toJson(payload) {
+    let bits = null;
+    const texts = { __proto__: null };
+    let count = 0;
+    function fromBytes(bytes) {
+      // What is not a Uint8Array of the engine's own, or has no numbers (it may have lost its buffer),
+      // goes the ordinary way: written the same, or failing the same.
+      if (apply(typedArrayName, bytes, []) !== 'Uint8Array') return arrayFrom(bytes);
+      const length = apply(typedArrayLength, bytes, []);
+      if (length === 0) return arrayFrom(bytes);
+      if (bits === null) bits = randomBits();
+      texts[count++] = bytesText(bytes, length);
+      return '\u0000' + bits;
+    }
+    const json = stringify(payload, function (key, value) {
+      return jsonValue(value, fromBytes);
+    });
+    if (count === 0) return json;
+    // The NUL as JSON.stringify escapes it.
+    const written = '"\\u0000' + bits + '"';
+    let text = '';
+    let from = 0;
+    for (let i = 0; i < count; i++) {
+      const at = apply(indexOf, json, [written, from]);
+      if (at < 0) return stringify(payload, toJsonValue);
+      text += apply(slice, json, [from, at]) + texts[i];
+      from = at + written.length;
+    }
+    if (apply(indexOf, json, [written, from]) >= 0) return stringify(payload, toJsonValue);
+    return text + apply(slice, json, [from]);
   }
 
   function isBytes(payload) {
@@ -178,7 +259,7 @@
   function sendByRequest(message) {
     const payload = message.payload;
     const bytes = isBytes(payload);
-    const body = bytes ? payload : stringify(payload, toJsonValue);
+    const body = bytes ? payload : toJson(payload);
     const options = message.options;
     const headers = requestHeaders(
       options !== null && typeof options === 'object' ? options.headers : undefined,
@@ -228,7 +309,7 @@
       payload: message.payload === undefined ? {} : message.payload,
       __CALL_KEY__: CALL_KEY,
     };
-    postMessage(stringify(sent, toJsonValue));
+    postMessage(toJson(sent));
   }
 
   function postCall(message) {

@@ -7,13 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
 #include <string>
 
 #include "fixtures/temp_dir.h"
+#include "node_runner.h"
 #include "shell/page_scripts.h"
 
 namespace pos::shell {
@@ -194,19 +191,10 @@ setTimeout(() => {
 }, 50);
 )js";
 
-std::string run_node(const std::filesystem::path& script) {
-    const std::string command = "node '" + script.string() + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string out;
-    std::array<char, 4096> chunk{};
-    while (pipe && std::fgets(chunk.data(), chunk.size(), pipe.get())) out += chunk.data();
-    return out;
-}
-
 class CallScriptKey : public ::testing::TestWithParam<TrapCase> {};
 
 TEST_P(CallScriptKey, ThePageCannotCatchTheKeyOnEitherRoute) {
-    if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+    if (!node_installed()) GTEST_SKIP() << "node is not installed";
     const PageScripts scripts = render_page_scripts(KEY, "main", "main");
     std::string program = "const HANDLER_NAME = '" + std::string(BRIDGE_MESSAGE_HANDLER) + "';\n";
     program += BROWSER;
