@@ -17,25 +17,13 @@
 
 #include "e2e/support/child_process.h"
 #include "e2e/support/process_group.h"
+#include "e2e/support/process_memory.h"
 #include "e2e/support/shell_run.h"
 
 namespace pos::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::optional<pid_t> parent_of(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return std::nullopt;
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(text.substr(close + 1));
-    std::string state;
-    pid_t parent = 0;
-    if (!(fields >> state >> parent)) return std::nullopt;
-    return parent;
-}
 
 struct EndingCase {
     const char* name;

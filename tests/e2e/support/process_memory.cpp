@@ -8,7 +8,6 @@
 #include <string>
 
 namespace pos::e2e {
-namespace {
 
 std::optional<pid_t> parent_of(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -23,8 +22,6 @@ std::optional<pid_t> parent_of(pid_t pid) {
     if (!(fields >> state >> parent)) return std::nullopt;
     return parent;
 }
-
-}  // namespace
 
 std::vector<pid_t> process_tree(pid_t root) {
     std::multimap<pid_t, pid_t> children;

@@ -8,6 +8,9 @@
 
 namespace pos::e2e {
 
+// The parent of a running process (from /proc/PID/stat), or nullopt when it is gone.
+std::optional<pid_t> parent_of(pid_t pid);
+
 // The process and all its descendants (children, their children, ...), found through /proc.
 std::vector<pid_t> process_tree(pid_t root);
 
