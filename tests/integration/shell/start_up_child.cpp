@@ -1,17 +1,16 @@
 #include "integration/shell/start_up_child.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <stdexcept>
 #include <system_error>
+#include <utility>
 
+#include "platform/linux/pipe_drain.h"
 #include "platform/linux/unique_fd.h"
 
 namespace pos::testing {
@@ -35,31 +34,6 @@ std::vector<char*> pointers(const std::vector<std::string>& strings) {
     for (const auto& s : strings) result.push_back(const_cast<char*>(s.c_str()));
     result.push_back(nullptr);
     return result;
-}
-
-// Reads both pipes to their end at the same time, so that neither can fill and stall the child.
-void drain(int output_fd, std::string& output, int error_fd, std::string& error) {
-    std::array<pollfd, 2> watched{{{output_fd, POLLIN, 0}, {error_fd, POLLIN, 0}}};
-    std::array<std::string*, 2> into{&output, &error};
-    int open_count = error_fd >= 0 ? 2 : 1;
-    if (error_fd < 0) watched[1].fd = -1;
-    while (open_count > 0) {
-        if (::poll(watched.data(), watched.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "poll");
-        }
-        for (std::size_t i = 0; i < watched.size(); ++i) {
-            if (watched[i].fd < 0 || watched[i].revents == 0) continue;
-            char buffer[4096];
-            const ssize_t got = ::read(watched[i].fd, buffer, sizeof buffer);
-            if (got > 0) {
-                into[i]->append(buffer, static_cast<std::size_t>(got));
-            } else if (got == 0 || errno != EINTR) {
-                watched[i].fd = -1;
-                --open_count;
-            }
-        }
-    }
 }
 
 }  // namespace
@@ -96,7 +70,11 @@ StartUpRun run_start_up_child(const std::vector<std::string>& argv,
 
     StartUpRun run;
     run.pid = pid;
-    drain(output.read_end.get(), run.output, error.read_end ? error.read_end.get() : -1, run.error);
+    // Both pipes at once, so that neither can fill and stall the child.
+    auto drained = platform::drain_pipes(std::move(output.read_end), std::move(error.read_end));
+    if (!drained) throw std::system_error(drained.error(), std::generic_category(), "read");
+    run.output = std::move(drained->first);
+    run.error = std::move(drained->second);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
