@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/standard_error.h"
 #include "platform/threads.h"
@@ -12,6 +13,8 @@ namespace {
 
 // Shown for a thread that has no identity of ours (one the libraries started).
 constexpr std::string_view kUnnamedThread = "<unnamed>";
+
+constexpr std::string_view kUnknownFatalError = "a fatal error of unknown kind";
 
 // The source path from the project's own folders on, so that a report does not carry the folder
 // the program happened to be built in.
@@ -33,6 +36,18 @@ void write_fatal_report(std::string_view message, std::source_location where) {
                                            platform::current_thread_id(), project_path(where.file_name()),
                                            where.line(), where.column(), message);
     platform::write_standard_error(report);
+}
+
+void report_caught_failure(std::source_location where) noexcept {
+    try {
+        throw;
+    } catch (const FatalError&) {
+        // Its report was written where it was raised.
+    } catch (const std::exception& error) {
+        write_fatal_report(error.what(), where);
+    } catch (...) {
+        write_fatal_report(kUnknownFatalError, where);
+    }
 }
 
 void raise_fatal(std::string message, std::source_location where) {

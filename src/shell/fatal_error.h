@@ -25,6 +25,11 @@ inline constexpr int FATAL_EXIT_CODE = 101;
 // as written.
 void write_fatal_report(std::string_view message, std::source_location where = std::source_location::current());
 
+// For the guard at the outer edge of a thread, inside its catch-all handler: writes the report of
+// the exception being handled there, at `where`, unless it is a FatalError, whose report was
+// written where it was raised.
+void report_caught_failure(std::source_location where = std::source_location::current()) noexcept;
+
 // Writes the report, then unwinds the calling thread with FatalError.
 [[noreturn]] void raise_fatal(std::string message, std::source_location where = std::source_location::current());
 

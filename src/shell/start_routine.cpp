@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <iostream>
 #include <string>
 
@@ -11,11 +10,6 @@
 #include "shell/fatal_error.h"
 
 namespace pos::shell {
-namespace {
-
-constexpr std::string_view kUnknownFatalError = "a fatal error of unknown kind";
-
-}  // namespace
 
 int start_routine(MainFunction main_function, [[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     // Started from the desktop, the program may get no standard streams at all; a closed standard
@@ -32,12 +26,8 @@ int call_guarded(MainFunction main_function) noexcept {
     try {
         main_function();
         return 0;
-    } catch (const FatalError&) {
-        // Its report was written where it was raised.
-    } catch (const std::exception& error) {
-        write_fatal_report(error.what());
     } catch (...) {
-        write_fatal_report(kUnknownFatalError);
+        report_caught_failure();
     }
     return FATAL_EXIT_CODE;
 }

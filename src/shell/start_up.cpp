@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,8 +15,6 @@
 namespace pos::shell {
 namespace {
 
-constexpr std::string_view kUnknownFatalError = "a fatal error of unknown kind";
-
 std::string system_error(std::int32_t code) {
     return commands::os_error_text(platform::OsError::from_code(code));
 }
@@ -28,12 +25,8 @@ std::optional<context::AppContext> context_thread_result(ContextBuild build,
                                                          context::EmbeddedAssetTable table) noexcept {
     try {
         return context_thread_body(build, table);
-    } catch (const FatalError&) {
-        // Its report was written where it was raised.
-    } catch (const std::exception& error) {
-        write_fatal_report(error.what());
     } catch (...) {
-        write_fatal_report(kUnknownFatalError);
+        report_caught_failure();
     }
     return std::nullopt;
 }
