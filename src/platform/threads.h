@@ -39,6 +39,9 @@ private:
 // The calling thread's name for reports; empty for a thread that has no identity of ours.
 std::string_view current_thread_name();
 
+// What reports show as the name of a thread that has no identity of ours (one the libraries started).
+inline constexpr std::string_view UNNAMED_THREAD = "<unnamed>";
+
 // The system's id of the calling thread, as debuggers and the system's thread list show it.
 std::uint64_t current_thread_id();
 

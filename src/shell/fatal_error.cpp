@@ -11,9 +11,6 @@
 namespace pos::shell {
 namespace {
 
-// Shown for a thread that has no identity of ours (one the libraries started).
-constexpr std::string_view kUnnamedThread = "<unnamed>";
-
 constexpr std::string_view kUnknownFatalError = "a fatal error of unknown kind";
 
 // The source path from the project's own folders on, so that a report does not carry the folder
@@ -31,7 +28,7 @@ std::string_view project_path(std::string_view file) {
 
 void write_fatal_report(std::string_view message, std::source_location where) {
     std::string_view name = platform::current_thread_name();
-    if (name.empty()) name = kUnnamedThread;
+    if (name.empty()) name = platform::UNNAMED_THREAD;
     const std::string report = fmt::format("fatal error in thread '{}' (id {}) at {}:{}:{}:\n{}\n", name,
                                            platform::current_thread_id(), project_path(where.file_name()),
                                            where.line(), where.column(), message);

@@ -12,9 +12,6 @@
 namespace pos::platform {
 namespace {
 
-// Shown for a thread that has no identity of ours.
-constexpr std::string_view kUnnamedThread = "<unnamed>";
-
 // How far below the lowest usable stack address a fault still counts as the stack's: the system's
 // guard area, or, where it reports none (the main thread, whose stack the kernel grows on demand),
 // the gap the kernel keeps below a growing stack. A frame larger than a page can land anywhere in it.
@@ -73,7 +70,7 @@ void write_report(const detail::ThreadRecord& record) {
     const char* end = buffer.data() + buffer.size();
     append(out, end, "\nstack overflow in thread '");
     append(out, end,
-           record.name != nullptr ? std::string_view(record.name, record.name_size) : kUnnamedThread);
+           record.name != nullptr ? std::string_view(record.name, record.name_size) : UNNAMED_THREAD);
     append(out, end, "' (id ");
     append_number(out, end, static_cast<std::uint64_t>(::gettid()));
     append(out, end, ")\n");
