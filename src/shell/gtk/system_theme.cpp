@@ -1,7 +1,6 @@
 #include "shell/gtk/system_theme.h"
 
 #include <string>
-#include <utility>
 
 namespace pos::shell::gtk {
 namespace {
@@ -32,11 +31,10 @@ std::string string_setting(GSettings* settings, const char* key) {
 
 }  // namespace
 
-SystemTheme::SystemTheme(std::function<void(context::Theme)> on_change)
+SystemTheme::SystemTheme()
     : interface_settings_(settings_with_key(INTERFACE_SCHEMA, COLOR_SCHEME_KEY)),
       a11y_settings_(settings_with_key(A11Y_SCHEMA, HIGH_CONTRAST_KEY)),
-      toolkit_(gtk_settings_get_default()),
-      on_change_(std::move(on_change)) {
+      toolkit_(gtk_settings_get_default()) {
     if (toolkit_) {
         gboolean prefer_dark = FALSE;
         g_object_get(toolkit_, "gtk-application-prefer-dark-theme", &prefer_dark, nullptr);
@@ -52,8 +50,7 @@ SystemTheme::SystemTheme(std::function<void(context::Theme)> on_change)
     if (a11y_settings_)
         g_signal_connect(a11y_settings_.get(), "changed::high-contrast", G_CALLBACK(on_settings_changed),
                          this);
-    current_ = system_theme(read_signals());
-    apply(current_);
+    update();
 }
 
 SystemTheme::~SystemTheme() {
@@ -74,12 +71,8 @@ ThemeSignals SystemTheme::read_signals() const {
 }
 
 void SystemTheme::update() {
-    const auto theme = system_theme(read_signals());
     // Applied even when unchanged: the toolkit's value may have been changed under us.
-    apply(theme);
-    if (theme == current_) return;
-    current_ = theme;
-    if (on_change_) on_change_(theme);
+    apply(system_theme(read_signals()));
 }
 
 std::string SystemTheme::toolkit_theme_name() const {

@@ -3,7 +3,6 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,12 +20,10 @@ namespace pos::shell::gtk {
 // light counterpart, since the web engine takes such a theme for dark whatever the preference.
 class SystemTheme {
 public:
-    explicit SystemTheme(std::function<void(context::Theme)> on_change = {});
+    SystemTheme();
     ~SystemTheme();
     SystemTheme(const SystemTheme&) = delete;
     SystemTheme& operator=(const SystemTheme&) = delete;
-
-    context::Theme current() const { return current_; }
 
 private:
     static void on_settings_changed(GSettings*, const gchar*, gpointer self);
@@ -46,8 +43,6 @@ private:
     std::string user_theme_name_;
     bool replacing_theme_name_ = false;  // the light counterpart stands in for the user's theme
     bool applying_ = false;
-    context::Theme current_ = context::Theme::light;
-    std::function<void(context::Theme)> on_change_;
 };
 
 }  // namespace pos::shell::gtk
