@@ -20,7 +20,6 @@ public:
     const std::string& call_key() const { return call_key_; }
 
 private:
-    friend struct BuiltApplication;
     friend class Application;
 
     std::string call_key_;

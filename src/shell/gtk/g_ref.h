@@ -40,10 +40,4 @@ private:
     T* object_ = nullptr;
 };
 
-// Frees a g_malloc'd block when the holder goes.
-template <typename T>
-struct GFreeDeleter {
-    void operator()(T* block) const { g_free(block); }
-};
-
 }  // namespace pos::shell::gtk

@@ -45,7 +45,7 @@ void set_size_limits(GtkWindow* window, const context::WindowSettings& settings)
 
 MainWindow::MainWindow(const context::WindowSettings& settings, const std::optional<context::IconImage>& icon,
                        Closed closed)
-    : label_(settings.label), closed_(std::move(closed)) {
+    : closed_(std::move(closed)) {
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window_, settings.title.c_str());
     gtk_window_set_resizable(window_, settings.resizable);

@@ -2,12 +2,10 @@
 
 #include <gtk/gtk.h>
 
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "context/icon_image.h"
@@ -33,7 +31,6 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     GtkWindow* window() const { return window_; }
-    const std::string& label() const { return label_; }
 
     // Puts the web view into the window; it fills the window until the page closes it.
     void set_web_view(std::unique_ptr<WebViewHost> host) { web_view_ = std::move(host); }
@@ -52,7 +49,6 @@ private:
     void place(const context::WindowSettings& settings);
     void take_drops();
 
-    std::string label_;
     GtkWindow* window_ = nullptr;  // owned by the toolkit's list of top-level windows
     GRef<GtkGesture> pinch_guard_;
     std::unique_ptr<WebViewHost> web_view_;

@@ -3,7 +3,6 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "context/assets.h"

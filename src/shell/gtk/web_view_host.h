@@ -4,7 +4,6 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
-#include <expected>
 #include <map>
 #include <memory>
 #include <string>
