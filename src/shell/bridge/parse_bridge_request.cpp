@@ -70,9 +70,8 @@ std::expected<BridgeCall, std::string> parse_bridge_request(const context::Asset
     if (!key) return std::unexpected(key.error());
     call.call_key = std::string(*key);
 
-    const auto origin = find_header(request.headers, ORIGIN);
-    if (!origin) return std::unexpected("missing Origin header");
-    if (!is_header_text(*origin)) return std::unexpected("Origin header value must be a string");
+    const auto origin = text_header(request.headers, ORIGIN);
+    if (!origin) return std::unexpected(origin.error());
     auto calling_address = support::Url::parse(*origin);
     if (!calling_address) return std::unexpected("Origin header is not a valid URL");
     call.calling_address = std::move(*calling_address);
