@@ -38,6 +38,10 @@ std::string number_array(const Bytes& bytes) {
     return out;
 }
 
+std::string with_bytes(std::uint32_t callback, const Bytes& bytes) {
+    return fmt::format("{{\"callback\":{},\"bytes\":{}}}", callback, number_array(bytes));
+}
+
 std::string parked(std::uint32_t callback, std::uint32_t id) {
     return fmt::format("{{\"callback\":{},\"channel\":{}}}", callback, id);
 }
@@ -60,14 +64,11 @@ std::string message_answer(commands::CommandReply reply, const MessageReplyTarge
         }
         return with_value(callback, json->text);
     }
-    auto& bytes = std::get<Bytes>(value);
-    if (target.channel_fetch) {
-        return fmt::format("{{\"callback\":{},\"bytes\":{}}}", callback, number_array(bytes));
+    const auto& bytes = std::get<Bytes>(value);
+    if (target.channel_fetch || (channel && bytes.size() < MIN_PARKED_BYTES)) {
+        return with_bytes(callback, bytes);
     }
     if (!channel) return with_value(callback, number_array(bytes));
-    if (bytes.size() < MIN_PARKED_BYTES) {
-        return fmt::format("{{\"callback\":{},\"bytes\":{}}}", callback, number_array(bytes));
-    }
     return parked(callback, parked_answers.park(std::move(value)));
 }
 
