@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
@@ -13,6 +12,7 @@
 #include "context/build_settings.h"
 #include "context/call_admission.h"
 #include "context/plugin_command.h"
+#include "platform/standard_error.h"
 #include "shell/bridge/builtin_plugins.h"
 #include "shell/bridge/script_bridge.h"
 #include "support/json_writer.h"
@@ -32,10 +32,8 @@ bool same_key(std::string_view received, std::string_view expected) {
 
 // The received key only, quoted so that whatever a page sent stays on one line.
 void report_wrong_key(std::string_view received) {
-    const std::string line = fmt::format("script bridge: dropped a call that carried a wrong call key: {}\n",
-                                         support::json_string(received));
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    platform::write_standard_error(fmt::format(
+        "script bridge: dropped a call that carried a wrong call key: {}\n", support::json_string(received)));
 }
 
 // The route of one call, used at most once: by the responder, or by the bridge when the responder
