@@ -1,13 +1,14 @@
 #pragma once
 
-// Runs a script in node, for the tables that try the page scripts outside a browser.
+// Runs the page scripts in node, for the tables that try them outside a browser.
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <string_view>
+
+#include "fixtures/run_tool.h"
+#include "shell/page_scripts.h"
 
 namespace pos::shell {
 
@@ -15,12 +16,37 @@ inline bool node_installed() { return std::system("command -v node >/dev/null 2>
 
 // What the script wrote to its standard output and error, together.
 inline std::string run_node(const std::filesystem::path& script) {
-    const std::string command = "node '" + script.string() + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string out;
-    std::array<char, 4096> chunk{};
-    while (pipe && std::fgets(chunk.data(), chunk.size(), pipe.get())) out += chunk.data();
-    return out;
+    return testing::run_tool({"node", script.string()}, {}).output;
+}
+
+// What every table's browser has alike: `window` as the global object with events of its own, the
+// greeting's event type, and a document that is still empty.
+inline constexpr std::string_view EMPTY_DOCUMENT = R"js(
+globalThis.window = globalThis;
+const windowEvents = new EventTarget();
+window.addEventListener = (...args) => windowEvents.addEventListener(...args);
+window.removeEventListener = (...args) => windowEvents.removeEventListener(...args);
+class MouseEvent extends Event {
+  constructor(type, init) { super(type); this.relatedTarget = init.relatedTarget; }
+}
+globalThis.MouseEvent = MouseEvent;
+globalThis.document = Object.assign(new EventTarget(), {
+  documentElement: {firstChild: null},
+  URL: 'https://store.example/store/login',
+  createElement: () => new EventTarget(),
+});
+)js";
+
+// The empty document, the rest of a table's browser (which finds the message handler's name in
+// HANDLER_NAME), then the scripts in the order the web view runs them: the page-world scripts, then
+// the relay (its own world in the browser; here the same one, which only makes catching easier).
+inline std::string page_program(const PageScripts& scripts, std::string_view browser) {
+    std::string program = "const HANDLER_NAME = '" + std::string(BRIDGE_MESSAGE_HANDLER) + "';\n";
+    program += EMPTY_DOCUMENT;
+    program += browser;
+    for (const auto& source : scripts.page_world) program += source + "\n";
+    program += scripts.relay + "\n";
+    return program;
 }
 
 }  // namespace pos::shell

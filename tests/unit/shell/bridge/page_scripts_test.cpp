@@ -3,15 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "context/build_settings.h"
 #include "context/plugin_command.h"
+#include "fixtures/run_tool.h"
 #include "fixtures/temp_dir.h"
+#include "node_runner.h"
 #include "support/json_writer.h"
 
 namespace pos::shell {
@@ -74,16 +73,15 @@ TEST(PageScripts, ValuesAreWrittenAsStringLiterals) {
 
 // Each rendered script is one well-formed classic script.
 TEST(PageScripts, EveryScriptParses) {
-    if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+    if (!node_installed()) GTEST_SKIP() << "node is not installed";
     const PageScripts scripts = render_page_scripts(KEY, "main", "main");
     testing::TempDir dir;
     std::vector<std::string> all = scripts.page_world;
     all.push_back(scripts.relay);
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const auto file = dir.path() / ("script" + std::to_string(i) + ".js");
-        std::ofstream(file) << all[i];
-        const std::string command = "node --check '" + file.string() + "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << all[i];
+        const auto file = dir.write_file("script" + std::to_string(i) + ".js", all[i]);
+        const auto run = testing::run_tool({"node", "--check", file.string()}, {});
+        EXPECT_EQ(run.exit_code, 0) << run.output << all[i];
     }
 }
 
