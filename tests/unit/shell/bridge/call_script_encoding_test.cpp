@@ -20,27 +20,15 @@ namespace {
 
 constexpr std::string_view KEY = "Enc0d3Enc0d3Enc0d3Z9";
 
-// Just enough of a browser for the scripts: an empty document, events, a fetch that keeps each body
-// and then fails (so the request route is given up and the message route taken), and the shell's
-// message handler keeping each text. `FIXED_RANDOM` makes the random source give zeros only.
+// Just enough of a browser for the scripts beyond the empty document: a CustomEvent, a fetch that
+// keeps each body and then fails (so the request route is given up and the message route taken),
+// and the shell's message handler keeping each text. `FIXED_RANDOM` makes the random source give
+// zeros only.
 constexpr std::string_view BROWSER = R"js(
-globalThis.window = globalThis;
-const windowEvents = new EventTarget();
-window.addEventListener = (...args) => windowEvents.addEventListener(...args);
-window.removeEventListener = (...args) => windowEvents.removeEventListener(...args);
-class MouseEvent extends Event {
-  constructor(type, init) { super(type); this.relatedTarget = init.relatedTarget; }
-}
 class CustomEvent extends Event {
   constructor(type, init) { super(type); this.detail = init.detail; }
 }
-globalThis.MouseEvent = MouseEvent;
 globalThis.CustomEvent = CustomEvent;
-globalThis.document = Object.assign(new EventTarget(), {
-  documentElement: {firstChild: null},
-  URL: 'https://store.example/store/login',
-  createElement: () => new EventTarget(),
-});
 if (FIXED_RANDOM) {
   Object.defineProperty(globalThis, 'crypto', {value: {getRandomValues(array) { array.fill(0); return array; }}});
 }
@@ -208,12 +196,9 @@ TEST_P(CallScriptEncoding, WritesWhatThePlainReplacerWrites) {
     if (!node_installed()) GTEST_SKIP() << "node is not installed";
     const EncodingCase& encoding = GetParam();
     const PageScripts scripts = render_page_scripts(KEY, "main", "main");
-    std::string program = "const HANDLER_NAME = '" + std::string(BRIDGE_MESSAGE_HANDLER) + "';\n";
-    program += "const KEY = '" + std::string(KEY) + "';\n";
+    std::string program = "const KEY = '" + std::string(KEY) + "';\n";
     program += std::string("const FIXED_RANDOM = ") + (encoding.fixed_random ? "true" : "false") + ";\n";
-    program += BROWSER;
-    for (const auto& source : scripts.page_world) program += source + "\n";
-    program += scripts.relay + "\n";
+    program += page_program(scripts, BROWSER);
     program += std::string("const makePayload = () => (") + encoding.payload + ");\n";
     program += encoding.page;
     program += CALLS;

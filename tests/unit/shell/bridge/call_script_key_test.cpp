@@ -18,24 +18,17 @@ namespace {
 
 constexpr std::string_view KEY = "k3yK3yk3yK3yk3yK3yZ9";
 
-// What a browser gives the scripts, as far as they use it: a document that is still empty, events,
-// a fetch and a CustomEvent that read their options as a browser's native code does (WebIDL: each
-// member with an ordinary property read, a headers value by its iterator when it has one, else by
-// its own members), and a message handler for the relay. Written so that none of it calls anything
+// What a browser gives the scripts beyond the empty document, as far as they use it: a fetch and a
+// CustomEvent that read their options as a browser's native code does (WebIDL: each member with an
+// ordinary property read, a headers value by its iterator when it has one, else by its own
+// members), and a message handler for the relay. Written so that none of it calls anything
 // the page's traps replace: what they catch comes from the bridge's scripts alone. `seen` keeps the
 // key as the fetch and the handler received it.
 constexpr std::string_view BROWSER = R"js(
-globalThis.window = globalThis;
 const ownKeys = Reflect.ownKeys;
 const ownDescriptor = Object.getOwnPropertyDescriptor;
 const ITERATOR = Symbol.iterator;
 const seen = {__proto__: null, fetch: {__proto__: null}, fetches: 0, handler: {__proto__: null}, messages: 0};
-const windowEvents = new EventTarget();
-window.addEventListener = (...args) => windowEvents.addEventListener(...args);
-window.removeEventListener = (...args) => windowEvents.removeEventListener(...args);
-class MouseEvent extends Event {
-  constructor(type, init) { super(type); this.relatedTarget = init.relatedTarget; }
-}
 class CustomEvent extends Event {
   #detail;
   constructor(type, init) {
@@ -46,13 +39,7 @@ class CustomEvent extends Event {
   }
   get detail() { return this.#detail; }
 }
-globalThis.MouseEvent = MouseEvent;
 globalThis.CustomEvent = CustomEvent;
-globalThis.document = Object.assign(new EventTarget(), {
-  documentElement: {firstChild: null},
-  URL: 'https://store.example/store/login',
-  createElement: () => new EventTarget(),
-});
 const isKeyHeader = name => name === 'bridge-call-key' || name === 'Bridge-Call-Key';
 function keyOf(headers) {
   if (headers === undefined || headers === null) return null;
@@ -196,12 +183,7 @@ class CallScriptKey : public ::testing::TestWithParam<TrapCase> {};
 TEST_P(CallScriptKey, ThePageCannotCatchTheKeyOnEitherRoute) {
     if (!node_installed()) GTEST_SKIP() << "node is not installed";
     const PageScripts scripts = render_page_scripts(KEY, "main", "main");
-    std::string program = "const HANDLER_NAME = '" + std::string(BRIDGE_MESSAGE_HANDLER) + "';\n";
-    program += BROWSER;
-    // In the order the web view runs them: the page-world scripts, then the relay (its own world
-    // in the browser; here the same one, which only makes catching easier).
-    for (const auto& source : scripts.page_world) program += source + "\n";
-    program += scripts.relay + "\n";
+    std::string program = page_program(scripts, BROWSER);
     program += CAUGHT;
     program += GetParam().script;
     program += CALLS;
