@@ -120,8 +120,8 @@ std::string wrong_key_line(std::string_view key) {
 class ShellBridge : public ShellTest {
 protected:
     // The shell, pointed at the private print server as every CUPS client is: by CUPS_SERVER.
-    ShellOptions shell_printing_to(const XvfbServer& x, const CupsServer& cups) const {
-        auto options = shell_on(x);
+    ShellOptions shell_printing_to(const CupsServer& cups) const {
+        auto options = shell_options();
         options.extra_environment.push_back("CUPS_SERVER=" + cups.address());
         return options;
     }
@@ -156,14 +156,11 @@ window.addEventListener('load', async () => {{
 )js",
                                                        network_printer.port())),
                                CROSS_ORIGIN_ISOLATED));
-    XvfbServer x;
-    XSession session(x.display());
-    UserFolders user;
-    ShellRun run(shell_printing_to(x, cups), user);
-    const auto window = session.wait_for_window(run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
-    ASSERT_TRUE(window) << run_details(run);
+    ShellOnOwnX shell(shell_printing_to(cups));
+    const auto window = shell.session.wait_for_window(shell.run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+    ASSERT_TRUE(window) << run_details(shell.run);
     const auto results = store->wait_for_report("results", WINDOW_TIMEOUT);
-    ASSERT_TRUE(results) << run_details(run);
+    ASSERT_TRUE(results) << run_details(shell.run);
 
     EXPECT_THAT(results->json("list"), Optional(resolved(json_strings(cups.queues()))));
     EXPECT_THAT(results->json("queued"), Optional(resolved("null")));
@@ -201,7 +198,7 @@ window.addEventListener('load', async () => {{
     EXPECT_EQ(kitchen_printer.wait_for_connections(2, 3s).size(), 1u);
     EXPECT_EQ(network_printer.wait_for_connections(2, 0s).size(), 1u);
     EXPECT_EQ(cups.jobs().size(), 1u);
-    close_and_expect_zero(run, session, *window);
+    close_and_expect_zero(shell.run, shell.session, *window);
 }
 
 // ---- The call key and raw payloads ----
@@ -250,14 +247,11 @@ window.addEventListener('load', async () => {{
 }});
 )js",
                                                      network_printer.port())));
-    XvfbServer x;
-    XSession session(x.display());
-    UserFolders user;
-    ShellRun run(shell_printing_to(x, cups), user);
-    const auto window = session.wait_for_window(run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
-    ASSERT_TRUE(window) << run_details(run);
+    ShellOnOwnX shell(shell_printing_to(cups));
+    const auto window = shell.session.wait_for_window(shell.run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+    ASSERT_TRUE(window) << run_details(shell.run);
     const auto results = store->wait_for_report("results", WINDOW_TIMEOUT);
-    ASSERT_TRUE(results) << run_details(run);
+    ASSERT_TRUE(results) << run_details(shell.run);
 
     EXPECT_THAT(results->json("forged"), Optional(PENDING));
     EXPECT_THAT(
@@ -277,10 +271,10 @@ window.addEventListener('load', async () => {{
     EXPECT_FALSE(store->wait_for_report("forged-message-answered", 0ms));
     EXPECT_THAT(network_printer.wait_for_connections(1, 0ms), IsEmpty());
     EXPECT_THAT(cups.jobs(), IsEmpty());
-    EXPECT_THAT(wrong_key_lines(run.standard_error()),
+    EXPECT_THAT(wrong_key_lines(shell.run.standard_error()),
                 ElementsAre(wrong_key_line("forged-request-key-1"), wrong_key_line("forged-message-key-2")))
-        << run.standard_error();
-    close_and_expect_zero(run, session, *window);
+        << shell.run.standard_error();
+    close_and_expect_zero(shell.run, shell.session, *window);
 }
 
 // ---- Other origins ----
@@ -329,18 +323,15 @@ window.addEventListener('load', async () => {
     store->serve(StoreStandIn::OTHER_HOST, "/away", page_response(other_page));
     store->serve(StoreStandIn::OTHER_HOST, "/away-blocked", page_response(other_page, CONNECT_SELF_ONLY));
 
-    XvfbServer x;
-    XSession session(x.display());
-    UserFolders user;
-    ShellRun run(shell_printing_to(x, cups), user);
-    const auto window = session.wait_for_window(run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
-    ASSERT_TRUE(window) << run_details(run);
+    ShellOnOwnX shell(shell_printing_to(cups));
+    const auto window = shell.session.wait_for_window(shell.run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+    ASSERT_TRUE(window) << run_details(shell.run);
 
     const std::string refusal = rejected("Command print_raw not allowed by ACL");
     std::map<std::string, PageReport> by_page;
     for (std::size_t i = 0; i < 4; ++i) {
         const auto report = store->wait_for_report("refusal", WINDOW_TIMEOUT, i);
-        ASSERT_TRUE(report) << "only " << i << " pages of the other site reported\n" << run_details(run);
+        ASSERT_TRUE(report) << "only " << i << " pages of the other site reported\n" << run_details(shell.run);
         EXPECT_EQ(report->host, StoreStandIn::OTHER_HOST);
         by_page[report->text("href").value_or("")] = *report;
     }
@@ -362,7 +353,7 @@ window.addEventListener('load', async () => {
     EXPECT_THAT(own->json("own"), Optional(resolved(R"(["Kitchen"])")));
     EXPECT_THAT(kitchen_printer.wait_for_connections(1, 0ms), IsEmpty());
     EXPECT_THAT(cups.jobs(), IsEmpty());
-    close_and_expect_zero(run, session, *window);
+    close_and_expect_zero(shell.run, shell.session, *window);
 }
 
 // ---- The message route ----
@@ -401,17 +392,14 @@ window.addEventListener('load', async () => {{
     auto store = std::make_unique<StoreStandIn>(sandbox());
     store->serve(StoreStandIn::STORE_HOST, START_PATH, login);
 
-    XvfbServer x;
-    XSession session(x.display());
-    UserFolders user;
-    ShellRun run(shell_printing_to(x, cups), user);
-    const auto window = session.wait_for_window(run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
-    ASSERT_TRUE(window) << run_details(run);
+    ShellOnOwnX shell(shell_printing_to(cups));
+    const auto window = shell.session.wait_for_window(shell.run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+    ASSERT_TRUE(window) << run_details(shell.run);
 
     for (std::size_t load = 0; load < 2; ++load) {
         SCOPED_TRACE(fmt::format("load {}", load + 1));
         const auto round = store->wait_for_report("round", WINDOW_TIMEOUT, load);
-        ASSERT_TRUE(round) << run_details(run);
+        ASSERT_TRUE(round) << run_details(shell.run);
         EXPECT_THAT(round->json("loadNumber"), Optional(std::to_string(load + 1)));
         EXPECT_THAT(round->json("first"), Optional(resolved(list_json)));
         EXPECT_THAT(round->json("again"), Optional(resolved(list_json)));
@@ -433,7 +421,7 @@ window.addEventListener('load', async () => {{
         EXPECT_EQ(streamed[load].bytes, expected) << "load " << load + 1;
     }
     EXPECT_THAT(cups.jobs(), IsEmpty());
-    close_and_expect_zero(run, session, *window);
+    close_and_expect_zero(shell.run, shell.session, *window);
 }
 
 // ---- The call key ----
@@ -549,7 +537,7 @@ window.addEventListener('load', async () => {
 
     std::string first_key;
     {
-        ShellRun first(shell_printing_to(x, cups), user);
+        ShellRun first(shell_on(x, shell_printing_to(cups)), user);
         const auto window = session.wait_for_window(first.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
         ASSERT_TRUE(window) << run_details(first);
         ASSERT_TRUE(store->wait_for_report("caught", WINDOW_TIMEOUT)) << run_details(first);
@@ -570,7 +558,7 @@ window.addEventListener('load', async () => {
     }
 
     store->clear_records();
-    ShellRun second(shell_printing_to(x, cups), user);
+    ShellRun second(shell_on(x, shell_printing_to(cups)), user);
     const auto window = session.wait_for_window(second.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
     ASSERT_TRUE(window) << run_details(second);
     ASSERT_TRUE(store->wait_for_report("caught", WINDOW_TIMEOUT)) << run_details(second);

@@ -30,26 +30,23 @@ class ShellClosedByTheUser : public ShellTest, public ::testing::WithParamInterf
 // help, version) change nothing, and an address is not opened.
 TEST_P(ShellClosedByTheUser, OpensTheStoreLoginPageAndEndsWithZero) {
     auto store = start_store(stand_in_page(load_beacon_script()));
-    XvfbServer x;
-    XSession session(x.display());
-    UserFolders user;
-    auto options = shell_on(x);
+    auto options = shell_options();
     options.arguments = GetParam().arguments;
-    ShellRun run(options, user);
+    ShellOnOwnX shell(options);
 
-    const auto started = wait_until_started(run, *store, session);
-    ASSERT_TRUE(started) << run_details(run);
+    const auto started = wait_until_started(shell.run, *store, shell.session);
+    ASSERT_TRUE(started) << run_details(shell.run);
     const auto first = store->wait_for_request([](const HttpRequest& r) { return r.method == "GET"; }, 0ms);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->host, StoreStandIn::STORE_HOST);
     EXPECT_EQ(first->path, START_PATH);
     EXPECT_EQ(started->load.text("href"), "https://store.localhost/store/login");
     for (const auto& request : store->requests()) EXPECT_EQ(request.host, StoreStandIn::STORE_HOST);
-    EXPECT_EQ(session.windows_of(run.pid()).size(), 1u);
+    EXPECT_EQ(shell.session.windows_of(shell.run.pid()).size(), 1u);
 
-    close_and_expect_zero(run, session, started->window);
-    EXPECT_THAT(run.standard_error(), Not(HasSubstr("fatal error")));
-    EXPECT_THAT(run.standard_output(), IsEmpty());
+    close_and_expect_zero(shell.run, shell.session, started->window);
+    EXPECT_THAT(shell.run.standard_error(), Not(HasSubstr("fatal error")));
+    EXPECT_THAT(shell.run.standard_output(), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ShellClosedByTheUser,
@@ -75,8 +72,7 @@ class ShellWithoutDisplay : public ShellTest, public ::testing::WithParamInterfa
 // application cannot be built.
 TEST_P(ShellWithoutDisplay, EndsWith101AndTheReportOfThreadMain) {
     UserFolders user;
-    ShellOptions options;
-    options.program = shell_program();
+    auto options = shell_options();
     options.arguments = {"--display=:0"};
     options.close_standard_error = GetParam().closed;
     ShellRun run(options, user);
@@ -100,31 +96,28 @@ class ShellWithoutWebRuntime : public ShellTest, public ::testing::WithParamInte
 // "Error" dialog comes up, nothing is asked of the store, and Escape ends the process with 101.
 TEST_P(ShellWithoutWebRuntime, ShowsTheErrorDialogAndEndsWith101WhenItIsDismissed) {
     auto store = start_store(stand_in_page(load_beacon_script()));
-    XvfbServer x;
-    XSession session(x.display());
-    UserFolders user;
     testing::TempDir empty("pos-e2e-no-runtime");
-    auto options = shell_on(x);
+    auto options = shell_options();
     options.extra_environment = {"WEBKIT_EXEC_PATH=" + empty.path().string()};
     options.close_standard_error = GetParam().closed;
-    ShellRun run(options, user);
+    ShellOnOwnX shell(options);
 
-    const auto dialog = session.wait_for_window(run.pid(), "Error", WINDOW_TIMEOUT);
-    ASSERT_TRUE(dialog) << run_details(run);
-    EXPECT_TRUE(run.running());
+    const auto dialog = shell.session.wait_for_window(shell.run.pid(), "Error", WINDOW_TIMEOUT);
+    ASSERT_TRUE(dialog) << run_details(shell.run);
+    EXPECT_TRUE(shell.run.running());
     EXPECT_THAT(store->requests(), IsEmpty());
 
-    session.press_key(*dialog, XK_Escape);
-    const auto status = run.wait_for_exit();
-    ASSERT_TRUE(status) << run_details(run);
-    EXPECT_EQ(status->code, 101) << describe(*status) << "\n" << run.standard_error();
+    shell.session.press_key(*dialog, XK_Escape);
+    const auto status = shell.run.wait_for_exit();
+    ASSERT_TRUE(status) << run_details(shell.run);
+    EXPECT_EQ(status->code, 101) << describe(*status) << "\n" << shell.run.standard_error();
     EXPECT_THAT(store->requests(), IsEmpty());
     if (GetParam().closed) {
-        EXPECT_THAT(run.standard_error(), IsEmpty());
+        EXPECT_THAT(shell.run.standard_error(), IsEmpty());
     } else {
-        EXPECT_THAT(run.standard_error(), ContainsRegex(MAIN_THREAD_REPORT));
+        EXPECT_THAT(shell.run.standard_error(), ContainsRegex(MAIN_THREAD_REPORT));
         EXPECT_THAT(
-            run.standard_error(),
+            shell.run.standard_error(),
             HasSubstr("Failed to setup app: Could not find the webview runtime, make sure it is installed"));
     }
 }

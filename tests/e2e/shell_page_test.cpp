@@ -20,13 +20,9 @@ using ShellPage = ShellTest;
 // The page reads the values that the shell's start scripts define, before its own scripts run.
 TEST_F(ShellPage, SeesTheDesktopFlagTheLabelsAndThePathSeparators) {
     auto store = start_store(stand_in_page(load_beacon_script()));
-    XvfbServer x;
-    XSession session(x.display());
-    UserFolders user;
-    ShellRun run(shell_on(x), user);
-
-    const auto started = wait_until_started(run, *store, session);
-    ASSERT_TRUE(started) << run_details(run);
+    ShellOnOwnX shell;
+    const auto started = wait_until_started(shell.run, *store, shell.session);
+    ASSERT_TRUE(started) << run_details(shell.run);
     const auto& load = started->load;
     EXPECT_THAT(load.json("isDesktopShell"), Optional(std::string("true")));
     EXPECT_THAT(load.json("isDesktopShellProperty"),
@@ -38,7 +34,7 @@ TEST_F(ShellPage, SeesTheDesktopFlagTheLabelsAndThePathSeparators) {
     EXPECT_THAT(load.json("pathProperty"),
                 Optional(std::string(R"({"writable":false,"configurable":false})")));
 
-    close_and_expect_zero(run, session, started->window);
+    close_and_expect_zero(shell.run, shell.session, started->window);
 }
 
 // With a user's click behind it (so the engine's pop-up rule does not refuse it first),
@@ -56,16 +52,13 @@ document.addEventListener('click', () => {
   report('opened', {isNull: opened === null, href: location.href});
 });
 )js"));
-    XvfbServer x;
-    XSession session(x.display());
-    UserFolders user;
-    ShellRun run(shell_on(x), user);
-    const auto started = wait_until_started(run, *store, session);
-    ASSERT_TRUE(started) << run_details(run);
+    ShellOnOwnX shell;
+    const auto started = wait_until_started(shell.run, *store, shell.session);
+    ASSERT_TRUE(started) << run_details(shell.run);
 
-    session.click(started->window, 683, 450);
+    shell.session.click(started->window, 683, 450);
     const auto opened = store->wait_for_report("opened", WINDOW_TIMEOUT);
-    ASSERT_TRUE(opened) << run_details(run);
+    ASSERT_TRUE(opened) << run_details(shell.run);
     EXPECT_THAT(opened->json("isNull"), Optional(std::string("true")));
     EXPECT_EQ(opened->text("page"), started->load.text("page"));
     EXPECT_EQ(opened->text("href"), "https://store.localhost/store/login");
@@ -75,8 +68,8 @@ document.addEventListener('click', () => {
     const auto other = store->wait_for_request(
         [](const HttpRequest& request) { return request.host != StoreStandIn::STORE_HOST; }, 5s);
     EXPECT_FALSE(other) << "asked for " << other->host << other->path;
-    EXPECT_EQ(session.windows_of(run.pid()).size(), 1u);
-    close_and_expect_zero(run, session, started->window);
+    EXPECT_EQ(shell.session.windows_of(shell.run.pid()).size(), 1u);
+    close_and_expect_zero(shell.run, shell.session, started->window);
 }
 
 // window.close() in the page takes the web view away; the window stays, empty, and the process
@@ -85,27 +78,24 @@ TEST_F(ShellPage, WindowCloseEmptiesTheWindowAndTheProcessLivesUntilTheUserClose
     auto store = start_store(stand_in_page(std::string(load_beacon_script()) + R"js(
 document.addEventListener('click', () => { report('closing').finally(() => window.close()); });
 )js"));
-    XvfbServer x;
-    XSession session(x.display());
-    UserFolders user;
-    ShellRun run(shell_on(x), user);
-    const auto started = wait_until_started(run, *store, session);
-    ASSERT_TRUE(started) << run_details(run);
+    ShellOnOwnX shell;
+    const auto started = wait_until_started(shell.run, *store, shell.session);
+    ASSERT_TRUE(started) << run_details(shell.run);
     testing::TempDir shots("pos-e2e-shot");
     const auto png = shots.path() / "window.png";
-    const auto shown = wait_for_colour(x.display(), started->window, PAGE_COLOUR, 0.99, png, WINDOW_TIMEOUT);
+    const auto shown = wait_for_colour(shell.x.display(), started->window, PAGE_COLOUR, 0.99, png, WINDOW_TIMEOUT);
     ASSERT_GE(shown.matching, shown.total * 99 / 100);
 
-    session.click(started->window, 683, 450);
-    ASSERT_TRUE(store->wait_for_report("closing", WINDOW_TIMEOUT)) << run_details(run);
+    shell.session.click(started->window, 683, 450);
+    ASSERT_TRUE(store->wait_for_report("closing", WINDOW_TIMEOUT)) << run_details(shell.run);
     const auto emptied =
-        wait_for_colour_gone(x.display(), started->window, PAGE_COLOUR, 0.0, png, WINDOW_TIMEOUT);
+        wait_for_colour_gone(shell.x.display(), started->window, PAGE_COLOUR, 0.0, png, WINDOW_TIMEOUT);
     EXPECT_EQ(emptied.matching, 0u) << "the page still shows in " << emptied.matching << " pixels";
 
-    EXPECT_TRUE(run.running());
-    EXPECT_TRUE(session.viewable(started->window));
-    EXPECT_EQ(session.title(started->window), PRODUCT_TITLE);
-    close_and_expect_zero(run, session, started->window);
+    EXPECT_TRUE(shell.run.running());
+    EXPECT_TRUE(shell.session.viewable(started->window));
+    EXPECT_EQ(shell.session.title(started->window), PRODUCT_TITLE);
+    close_and_expect_zero(shell.run, shell.session, started->window);
 }
 
 // Browsing data lives in the user's data folder: a cookie that the store set, and the page's
@@ -163,24 +153,21 @@ for (const type of ['dragenter', 'dragover', 'dragleave', 'drop']) {
 }
 document.addEventListener('click', () => report('alive', {href: location.href, seen}));
 )js"));
-    XvfbServer x;
-    XSession session(x.display());
-    UserFolders user;
-    ShellRun run(shell_on(x), user);
-    const auto started = wait_until_started(run, *store, session);
-    ASSERT_TRUE(started) << run_details(run);
+    ShellOnOwnX shell;
+    const auto started = wait_until_started(shell.run, *store, shell.session);
+    ASSERT_TRUE(started) << run_details(shell.run);
     testing::TempDir files("pos-e2e-drop");
     const auto file = files.write_file("receipt.txt", "a file from the desktop\n");
-    const auto outcome = drag_files_onto(session, started->window, 683, 450, {"file://" + file.string()}, 30s);
+    const auto outcome = drag_files_onto(shell.session, started->window, 683, 450, {"file://" + file.string()}, 30s);
     // The drop happened: the window took it, as its own, and finished it.
     EXPECT_TRUE(outcome.target_aware);
     EXPECT_TRUE(outcome.accepted);
     EXPECT_TRUE(outcome.finished);
 
     // A click after the drop: the same document answers, at the same address, having seen no drag.
-    session.click(started->window, 683, 450);
+    shell.session.click(started->window, 683, 450);
     const auto alive = store->wait_for_report("alive", WINDOW_TIMEOUT);
-    ASSERT_TRUE(alive) << "the page no longer answers after the drop\n" << run_details(run);
+    ASSERT_TRUE(alive) << "the page no longer answers after the drop\n" << run_details(shell.run);
     EXPECT_EQ(alive->text("page"), started->load.text("page"));
     EXPECT_EQ(alive->text("href"), "https://store.localhost/store/login");
     EXPECT_THAT(alive->json("seen"), Optional(std::string("[]")));
@@ -188,8 +175,8 @@ document.addEventListener('click', () => report('alive', {href: location.href, s
         EXPECT_TRUE(request.path == START_PATH || request.path == "/report") << request.method << " " << request.path;
         EXPECT_THAT(request.body, Not(HasSubstr("a file from the desktop")));
     }
-    EXPECT_EQ(session.windows_of(run.pid()).size(), 1u);
-    close_and_expect_zero(run, session, started->window);
+    EXPECT_EQ(shell.session.windows_of(shell.run.pid()).size(), 1u);
+    close_and_expect_zero(shell.run, shell.session, started->window);
 }
 
 }  // namespace

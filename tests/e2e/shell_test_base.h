@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "e2e/support/sandbox.h"
 #include "e2e/support/shell_run.h"
@@ -34,6 +35,32 @@ inline std::filesystem::path shell_program() {
 #endif
 }
 
+// The options of a run of the shell, on no display yet.
+inline ShellOptions shell_options() {
+    ShellOptions options;
+    options.program = shell_program();
+    return options;
+}
+
+// Those options on that X server.
+inline ShellOptions shell_on(const XvfbServer& x, ShellOptions options = shell_options()) {
+    options.display = x.display();
+    return options;
+}
+
+// What most tests start with: an X server of their own, a connection to it, a user's fresh folders,
+// and one run of the shell on that server with `options`. The members go in reverse: the run and
+// its processes first, then the folders they wrote into, then the X server.
+struct ShellOnOwnX {
+    explicit ShellOnOwnX(ShellOptions options = shell_options(), Size screen = XvfbServer::DEFAULT_SCREEN)
+        : x(screen), session(x.display()), run(shell_on(x, std::move(options)), user) {}
+
+    XvfbServer x;
+    XSession session;
+    UserFolders user;
+    ShellRun run;
+};
+
 // A test that runs the shell in the process's sandbox. It skips, saying why, where the sandbox
 // cannot be entered or the shell is not built in this tree; it never passes without running.
 class ShellTest : public ::testing::Test {
@@ -52,14 +79,6 @@ protected:
         auto store = std::make_unique<StoreStandIn>(sandbox());
         store->serve_store_page(START_PATH, std::move(html));
         return store;
-    }
-
-    // The options of a run of the shell on that X server.
-    ShellOptions shell_on(const XvfbServer& x) const {
-        ShellOptions options;
-        options.program = shell_program();
-        options.display = x.display();
-        return options;
     }
 
 private:

@@ -28,27 +28,24 @@ class ShellWindowPlacement : public ShellTest, public ::testing::WithParamInterf
 TEST_P(ShellWindowPlacement, HasTheProductTitleSizeMinimumPlaceAndIcon) {
     const auto& expected = GetParam();
     auto store = start_store(stand_in_page(load_beacon_script()));
-    XvfbServer x(expected.screen);
-    XSession session(x.display());
-    UserFolders user;
-    auto options = shell_on(x);
+    auto options = shell_options();
     if (expected.scale != 1) options.extra_environment = {"GDK_SCALE=" + std::to_string(expected.scale)};
-    ShellRun run(options, user);
+    ShellOnOwnX shell(options, expected.screen);
 
-    const auto started = wait_until_started(run, *store, session);
-    ASSERT_TRUE(started) << run_details(run);
+    const auto started = wait_until_started(shell.run, *store, shell.session);
+    ASSERT_TRUE(started) << run_details(shell.run);
     const auto window = started->window;
 
-    EXPECT_EQ(session.title(window), PRODUCT_TITLE);
-    const auto geometry = session.geometry(window);
+    EXPECT_EQ(shell.session.title(window), PRODUCT_TITLE);
+    const auto geometry = shell.session.geometry(window);
     EXPECT_EQ((Size{geometry.width, geometry.height}), expected.inner);
     EXPECT_EQ(geometry.x, expected.x);
     EXPECT_EQ(geometry.y, expected.y);
-    EXPECT_EQ(session.minimum_size(window), expected.minimum);
+    EXPECT_EQ(shell.session.minimum_size(window), expected.minimum);
     // _NET_WM_ICON holds width, height and width × height pixels, for one size or more.
-    EXPECT_GT(session.icon_property_length(window), 2u);
+    EXPECT_GT(shell.session.icon_property_length(window), 2u);
 
-    close_and_expect_zero(run, session, window);
+    close_and_expect_zero(shell.run, shell.session, window);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,21 +65,17 @@ class ShellWindow : public ShellTest {};
 
 TEST_F(ShellWindow, ScreenshotShowsTheStorePageFillingTheWindow) {
     auto store = start_store(stand_in_page(load_beacon_script()));
-    XvfbServer x;
-    XSession session(x.display());
-    UserFolders user;
-    ShellRun run(shell_on(x), user);
-
-    const auto started = wait_until_started(run, *store, session);
-    ASSERT_TRUE(started) << run_details(run);
+    ShellOnOwnX shell;
+    const auto started = wait_until_started(shell.run, *store, shell.session);
+    ASSERT_TRUE(started) << run_details(shell.run);
     testing::TempDir shots("pos-e2e-shot");
     const auto png = shots.path() / "window.png";
-    const auto count = wait_for_colour(x.display(), started->window, PAGE_COLOUR, 0.99, png, WINDOW_TIMEOUT);
+    const auto count = wait_for_colour(shell.x.display(), started->window, PAGE_COLOUR, 0.99, png, WINDOW_TIMEOUT);
     EXPECT_EQ(count.total, 1366u * 900u);
     EXPECT_GE(count.matching, count.total * 99 / 100)
         << "page colour in " << count.matching << " of " << count.total << " pixels";
 
-    close_and_expect_zero(run, session, started->window);
+    close_and_expect_zero(shell.run, shell.session, started->window);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ namespace pos::e2e {
 // the test's network namespace: X servers of tests that run side by side never meet.
 class XvfbServer {
 public:
-    explicit XvfbServer(Size screen = {1920, 1080});
+    static constexpr Size DEFAULT_SCREEN{1920, 1080};
+
+    explicit XvfbServer(Size screen = DEFAULT_SCREEN);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
