@@ -78,9 +78,7 @@ error_code check_value(value& json, std::size_t depth) {
     return simdjson::INCORRECT_TYPE;
 }
 
-error_code check_document(simdjson::ondemand::parser& parser, const simdjson::padded_string& text) {
-    simdjson::ondemand::document document;
-    if (auto error = parser.iterate(text).get(document)) return error;
+error_code check_document(simdjson::ondemand::document& document) {
     value root;
     if (auto error = document.get_value().get(root)) return error;
     if (auto error = check_value(root, 1)) return error;
@@ -103,7 +101,10 @@ error_code check_scalar_text(simdjson::ondemand::parser& parser, std::string_vie
     std::string element;
     element.reserve(token.size() + 2);
     element.append("[").append(token).append("]");
-    return check_document(parser, simdjson::padded_string(element));
+    const simdjson::padded_string padded(element);
+    simdjson::ondemand::document document;
+    if (auto error = parser.iterate(padded).get(document)) return error;
+    return check_document(document);
 }
 
 error_code check_json_text(simdjson::ondemand::parser& parser, const simdjson::padded_string& text) {
@@ -112,7 +113,9 @@ error_code check_json_text(simdjson::ondemand::parser& parser, const simdjson::p
     bool scalar = false;
     if (auto error = document.is_scalar().get(scalar)) return error;
     if (scalar) return check_scalar_text(parser, std::string_view(text.data(), text.size()));
-    return check_document(parser, text);
+    // The document the type was looked at in: a second index of a large body would cost as much
+    // as the first.
+    return check_document(document);
 }
 
 }  // namespace
