@@ -331,7 +331,8 @@ window.addEventListener('load', async () => {
     std::map<std::string, PageReport> by_page;
     for (std::size_t i = 0; i < 4; ++i) {
         const auto report = store->wait_for_report("refusal", WINDOW_TIMEOUT, i);
-        ASSERT_TRUE(report) << "only " << i << " pages of the other site reported\n" << run_details(shell.run);
+        ASSERT_TRUE(report) << "only " << i << " pages of the other site reported\n"
+                            << run_details(shell.run);
         EXPECT_EQ(report->host, StoreStandIn::OTHER_HOST);
         by_page[report->text("href").value_or("")] = *report;
     }

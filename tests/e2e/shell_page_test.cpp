@@ -83,7 +83,8 @@ document.addEventListener('click', () => { report('closing').finally(() => windo
     ASSERT_TRUE(started) << run_details(shell.run);
     testing::TempDir shots("pos-e2e-shot");
     const auto png = shots.path() / "window.png";
-    const auto shown = wait_for_colour(shell.x.display(), started->window, PAGE_COLOUR, 0.99, png, WINDOW_TIMEOUT);
+    const auto shown =
+        wait_for_colour(shell.x.display(), started->window, PAGE_COLOUR, 0.99, png, WINDOW_TIMEOUT);
     ASSERT_GE(shown.matching, shown.total * 99 / 100);
 
     shell.session.click(started->window, 683, 450);
@@ -158,7 +159,8 @@ document.addEventListener('click', () => report('alive', {href: location.href, s
     ASSERT_TRUE(started) << run_details(shell.run);
     testing::TempDir files("pos-e2e-drop");
     const auto file = files.write_file("receipt.txt", "a file from the desktop\n");
-    const auto outcome = drag_files_onto(shell.session, started->window, 683, 450, {"file://" + file.string()}, 30s);
+    const auto outcome =
+        drag_files_onto(shell.session, started->window, 683, 450, {"file://" + file.string()}, 30s);
     // The drop happened: the window took it, as its own, and finished it.
     EXPECT_TRUE(outcome.target_aware);
     EXPECT_TRUE(outcome.accepted);

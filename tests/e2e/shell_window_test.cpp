@@ -70,7 +70,8 @@ TEST_F(ShellWindow, ScreenshotShowsTheStorePageFillingTheWindow) {
     ASSERT_TRUE(started) << run_details(shell.run);
     testing::TempDir shots("pos-e2e-shot");
     const auto png = shots.path() / "window.png";
-    const auto count = wait_for_colour(shell.x.display(), started->window, PAGE_COLOUR, 0.99, png, WINDOW_TIMEOUT);
+    const auto count =
+        wait_for_colour(shell.x.display(), started->window, PAGE_COLOUR, 0.99, png, WINDOW_TIMEOUT);
     EXPECT_EQ(count.total, 1366u * 900u);
     EXPECT_GE(count.matching, count.total * 99 / 100)
         << "page colour in " << count.matching << " of " << count.total << " pixels";
