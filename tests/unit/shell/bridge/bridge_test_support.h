@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "commands/command_handler.h"
 #include "context/access_authority.h"
 #include "context/build_settings.h"
 #include "fixtures/bridge_recorder.h"
@@ -29,11 +30,12 @@ struct BridgeUnderTest {
     std::shared_ptr<HandlerLog> log = std::make_shared<HandlerLog>();
     std::unique_ptr<shell::bridge::WebViewBridge> bridge;
 
-    BridgeUnderTest() {
+    // Over the recording handler unless another one is given.
+    explicit BridgeUnderTest(commands::CommandHandler handler = nullptr) {
         auto shared = std::make_shared<shell::bridge::BridgeShared>();
         shared->call_key = std::string(CALL_KEY);
         shared->authority = &program_authority();
-        shared->command_handler = recording_handler(log);
+        shared->command_handler = handler ? std::move(handler) : recording_handler(log);
         bridge = shell::bridge::make_webview_bridge(std::move(shared), "main", "main");
     }
 };

@@ -342,13 +342,9 @@ TEST(RequestRoute, ProgramDispatcherBehindTheBridge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto shared = std::make_shared<BridgeShared>();
-        shared->call_key = std::string(testing::CALL_KEY);
-        shared->authority = &testing::program_authority();
-        shared->command_handler = commands::dispatch_command;
-        const auto bridge = make_webview_bridge(shared, "main", "main");
+        BridgeUnderTest under_test(commands::dispatch_command);
         const auto answered =
-            send(bridge.get(), post("/print_raw", c.body, testing::page_headers(c.content_type)));
+            send(under_test.bridge.get(), post("/print_raw", c.body, testing::page_headers(c.content_type)));
         ASSERT_EQ(answered.responses.size(), 1u);
         EXPECT_EQ(text_of(answered.responses[0].body), c.rejection);
     }
