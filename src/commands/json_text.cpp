@@ -32,7 +32,10 @@ std::size_t value_end(std::string_view text, std::size_t at) {
     if (at >= text.size()) return npos;
     const char first = text[at];
     if (first == '"') return string_end(text, at);
-    if (first != '[' && first != '{') return scalar_end(text, at) == at ? npos : scalar_end(text, at);
+    if (first != '[' && first != '{') {
+        const std::size_t end = scalar_end(text, at);
+        return end == at ? npos : end;
+    }
 
     // The closers still expected, innermost last.
     std::string closers;
