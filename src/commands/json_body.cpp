@@ -88,9 +88,7 @@ error_code check_document(simdjson::ondemand::document& document) {
     return simdjson::SUCCESS;
 }
 
-// A body that is a single number, string or literal. The reader reads a value at the top of a text
-// by other rules than one inside it (a long number is refused there, a second string after the
-// first goes unnoticed), so the value is read as the one element of an array instead, as the
+// A body that is a single number, string or literal: read as the one element of an array, as the
 // argument reader reads every value it takes on its own.
 error_code check_scalar_text(simdjson::ondemand::parser& parser, std::string_view text) {
     const std::size_t start = json_text::skip_white_space(text, 0);
@@ -98,10 +96,7 @@ error_code check_scalar_text(simdjson::ondemand::parser& parser, std::string_vie
     while (stop > start && json_text::is_white_space(text[stop - 1])) --stop;
     const std::string_view token = text.substr(start, stop - start);
     if (json_text::value_end(token, 0) != token.size()) return simdjson::TRAILING_CONTENT;
-    std::string element;
-    element.reserve(token.size() + 2);
-    element.append("[").append(token).append("]");
-    const simdjson::padded_string padded(element);
+    const simdjson::padded_string padded(json_text::as_array_element(token));
     simdjson::ondemand::document document;
     if (auto error = parser.iterate(padded).get(document)) return error;
     return check_document(document);

@@ -60,4 +60,11 @@ std::size_t value_end(std::string_view text, std::size_t at) {
     return npos;
 }
 
+std::string as_array_element(std::string_view token) {
+    std::string element;
+    element.reserve(token.size() + 2);
+    element.append("[").append(token).append("]");
+    return element;
+}
+
 }  // namespace pos::commands::json_text

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace pos::commands::json_text {
@@ -34,5 +35,11 @@ std::size_t scalar_end(std::string_view text, std::size_t at);
 // One past the value that starts at `at`: a string, a number or literal, or an array or object up
 // to its matching closer (strings inside are skipped whole, and each closer must match its opener).
 std::size_t value_end(std::string_view text, std::size_t at);
+
+// `token`, a number, literal or string, as the one element of an array. The JSON reader reads a
+// value at the top of a text by other rules than one inside it (a long number is refused there, a
+// second string after the first goes unnoticed); the body's check and the argument reader both read
+// a value that stands alone this way, so that they read it alike.
+std::string as_array_element(std::string_view token);
 
 }  // namespace pos::commands::json_text

@@ -213,10 +213,7 @@ struct ArgumentLookup {
         const std::size_t end = json_text::scalar_end(text(), at);
         if (end == at) return malformed();
         const std::string_view token = text().substr(at, end - at);
-        std::string element;
-        element.reserve(token.size() + 2);
-        element.append("[").append(token).append("]");
-        const simdjson::padded_string padded(element);
+        const simdjson::padded_string padded(json_text::as_array_element(token));
 
         simdjson::ondemand::document document;
         simdjson::ondemand::array array;
