@@ -124,7 +124,9 @@ std::expected<CallMessage, std::string> read_call_message(std::string_view text,
     }
 
     CallMessage message;
-    std::optional<std::string> payload;
+    // A view into the whole message's text, which outlives the loop: the payload is copied once,
+    // into its body.
+    std::optional<std::string_view> payload;
     bool seen_cmd = false, seen_callback = false, seen_error = false, seen_options = false, seen_key = false;
     auto first = [](bool& seen, std::string_view member) -> Reading {
         if (seen) return std::unexpected(fmt::format("duplicate field `{}`", member));
@@ -159,7 +161,7 @@ std::expected<CallMessage, std::string> read_call_message(std::string_view text,
             if (payload) return std::unexpected("duplicate field `payload`");
             auto raw = raw_text(value);
             if (!raw) return std::unexpected(raw.error());
-            payload = std::string(*raw);
+            payload = *raw;
         } else if (key == "__CALL_KEY__") {
             reading = first(seen_key, key);
             if (reading) {
