@@ -31,9 +31,7 @@ bool is_header_text(std::string_view value) {
 
 std::optional<std::uint32_t> parse_decimal_u32(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
-    if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
+    // from_chars takes no sign, blank or prefix for an unsigned type: digits only, up to the end.
     std::uint32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
