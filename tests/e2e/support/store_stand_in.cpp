@@ -231,22 +231,6 @@ std::optional<HttpRequest> StoreStandIn::wait_for_request(std::string_view host,
     return wait_for_request([&](const HttpRequest& r) { return r.host == host && r.path == path; }, timeout);
 }
 
-std::optional<PageReport> StoreStandIn::wait_for_report(const std::function<bool(const PageReport&)>& match,
-                                                        std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(mutex_);
-    std::optional<PageReport> found;
-    changed_.wait_for(lock, timeout, [&] {
-        for (const auto& report : reports_) {
-            if (match(report)) {
-                found = report;
-                return true;
-            }
-        }
-        return false;
-    });
-    return found;
-}
-
 std::optional<PageReport> StoreStandIn::wait_for_report(std::string_view kind,
                                                         std::chrono::milliseconds timeout,
                                                         std::size_t nth) const {

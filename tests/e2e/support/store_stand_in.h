@@ -85,9 +85,6 @@ public:
     // The first request of that host and path.
     std::optional<HttpRequest> wait_for_request(std::string_view host, std::string_view path,
                                                 std::chrono::milliseconds timeout = DEFAULT_WAIT) const;
-    // The first report that matches, waiting for it up to the timeout.
-    std::optional<PageReport> wait_for_report(const std::function<bool(const PageReport&)>& match,
-                                              std::chrono::milliseconds timeout = DEFAULT_WAIT) const;
     // The `nth` report (from 0) of that kind.
     std::optional<PageReport> wait_for_report(std::string_view kind,
                                               std::chrono::milliseconds timeout = DEFAULT_WAIT,
