@@ -1,7 +1,6 @@
 // The message route: a text that a page handed to `ipc.postMessage`, with the address of the
 // document that posted it; answered back to that document.
 
-#include <exception>
 #include <new>
 #include <string>
 #include <utility>

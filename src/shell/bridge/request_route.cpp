@@ -1,6 +1,6 @@
 // The request route: a POST of the page to the bridge's scheme, answered in its response.
 
-#include <exception>
+#include <expected>
 #include <new>
 #include <string>
 #include <utility>
