@@ -18,7 +18,7 @@ packages=(
   # the desktop's colour-scheme and high-contrast keys that the window's theme follows
   gsettings-desktop-schemas
   # the end-to-end tests' HTTPS stand-in of the store, its throwaway CA, and their X helpers
-  libsoup-3.0-dev openssl ca-certificates libx11-dev libxtst-dev openbox x11-utils
+  libsoup-3.0-dev openssl ca-certificates libx11-dev libxtst-dev
 )
 
 missing=()

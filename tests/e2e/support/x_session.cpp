@@ -155,11 +155,6 @@ bool XSession::viewable(Window window) const {
            attributes.map_state == IsViewable;
 }
 
-Size XSession::screen_size() const {
-    const int screen = DefaultScreen(display_.get());
-    return {DisplayWidth(display_.get(), screen), DisplayHeight(display_.get(), screen)};
-}
-
 void XSession::close_as_user(Window window) const {
     XEvent event{};
     event.xclient.type = ClientMessage;

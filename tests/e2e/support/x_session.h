@@ -56,7 +56,6 @@ public:
     std::size_t icon_property_length(Window window) const;
     bool has_property(Window window, std::string_view name) const;
     bool viewable(Window window) const;  // false also for a window that no longer exists
-    Size screen_size() const;
 
     // The standard close request of a user: WM_PROTOCOLS / WM_DELETE_WINDOW.
     void close_as_user(Window window) const;

@@ -1,6 +1,5 @@
 #include "e2e/support/xvfb_server.h"
 
-#include <X11/Xatom.h>
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <poll.h>
@@ -45,7 +44,7 @@ std::string read_display_number(int fd, ChildProcess& server) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(Size screen) : screen_(screen) {
+XvfbServer::XvfbServer(Size screen) {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
     platform::UniqueFd read_end(pipe_fds[0]);
@@ -75,37 +74,6 @@ XvfbServer::XvfbServer(Size screen) : screen_(screen) {
         throw std::runtime_error("Xvfb did not start: " + read_file(folder_.path() / "xvfb.log"));
     }
     display_ = ":" + number;
-}
-
-XvfbServer::~XvfbServer() {
-    window_manager_.reset();
-    server_.reset();
-}
-
-void XvfbServer::start_window_manager() {
-    ChildOptions options;
-    options.argv = {"openbox", "--sm-disable"};
-    options.environment = environment_with({"DISPLAY=" + display_, "HOME=" + folder_.path().string(),
-                                            "XDG_CONFIG_HOME=" + (folder_.path() / "config").string()});
-    options.error_file = folder_.path() / "openbox.log";
-    options.output_file = options.error_file;
-    window_manager_.emplace(options);
-
-    // A window manager announces itself with _NET_SUPPORTING_WM_CHECK on the root window.
-    XSession session(display_);
-    const auto ready = session.wait_until(
-        [&] {
-            return session.has_property(DefaultRootWindow(session.display()), "_NET_SUPPORTING_WM_CHECK") ||
-                   !window_manager_->running();
-        },
-        START_TIMEOUT);
-    if (!ready || !window_manager_->running()) {
-        throw std::runtime_error("openbox did not start: " + read_file(options.error_file));
-    }
-}
-
-std::string XvfbServer::log() const {
-    return read_file(folder_.path() / "xvfb.log") + read_file(folder_.path() / "openbox.log");
 }
 
 }  // namespace pos::e2e

@@ -17,27 +17,16 @@ public:
     static constexpr Size DEFAULT_SCREEN{1920, 1080};
 
     explicit XvfbServer(Size screen = DEFAULT_SCREEN);
-    ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     // The DISPLAY value, for example ":3".
     const std::string& display() const { return display_; }
-    Size screen() const { return screen_; }
-
-    // Starts the openbox window manager on the display and waits until it manages windows. Tests
-    // that need frames, focus handling or a work area use it; the others run without one.
-    void start_window_manager();
-
-    // Xvfb's and the window manager's own messages, for failure output.
-    std::string log() const;
 
 private:
     testing::TempDir folder_{"pos-e2e-x"};
-    Size screen_;
     std::string display_;
     std::optional<ChildProcess> server_;
-    std::optional<ChildProcess> window_manager_;
 };
 
 }  // namespace pos::e2e
