@@ -73,6 +73,15 @@ public:
 
     std::int64_t peak_bytes() const { return (status_kib("VmHWM:") - baseline_kib_) * 1024; }
 
+    // The peak, alone and for each byte of the body read, as counters of `state`.
+    void report(benchmark::State& state, std::size_t body_size) const {
+        const auto body_bytes = static_cast<double>(body_size);
+        const auto peak = static_cast<double>(peak_bytes());
+        state.counters["body_bytes"] = body_bytes;
+        state.counters["peak_bytes"] = peak;
+        state.counters["peak_per_body_byte"] = peak / body_bytes;
+    }
+
 private:
     static std::int64_t status_kib(const std::string& field) {
         std::ifstream status("/proc/self/status");
@@ -156,10 +165,7 @@ void BM_ReadOversizedData80MB(benchmark::State& state) {
         if (!data || data->size() != kOversizedElements) state.SkipWithError("the elements were not counted");
         benchmark::DoNotOptimize(data);
     }
-    const auto body_bytes = static_cast<double>(oversized_body().size());
-    state.counters["body_bytes"] = body_bytes;
-    state.counters["peak_bytes"] = static_cast<double>(claimed.peak_bytes());
-    state.counters["peak_per_body_byte"] = static_cast<double>(claimed.peak_bytes()) / body_bytes;
+    claimed.report(state, oversized_body().size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * oversized_body().size()));
 }
 BENCHMARK(BM_ReadOversizedData80MB)->Unit(benchmark::kMillisecond);
@@ -175,10 +181,7 @@ void BM_CheckOversizedBody80MB(benchmark::State& state) {
         if (!body) state.SkipWithError("the body was refused");
         benchmark::DoNotOptimize(body);
     }
-    const auto body_bytes = static_cast<double>(oversized_body().size());
-    state.counters["body_bytes"] = body_bytes;
-    state.counters["peak_bytes"] = static_cast<double>(claimed.peak_bytes());
-    state.counters["peak_per_body_byte"] = static_cast<double>(claimed.peak_bytes()) / body_bytes;
+    claimed.report(state, oversized_body().size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * oversized_body().size()));
 }
 BENCHMARK(BM_CheckOversizedBody80MB)->Unit(benchmark::kMillisecond);
