@@ -22,10 +22,13 @@ struct DisplaySession {
     std::function<bool(const std::filesystem::path&)> is_file;
 };
 
-// An X display reached over TCP: host and display number (its port is 6000 + number).
+inline constexpr int X_TCP_BASE_PORT = 6000;
+
+// An X display reached over TCP: host and display number.
 struct TcpDisplay {
     std::string host;
     int number = 0;
+    int port() const { return X_TCP_BASE_PORT + number; }
     bool operator==(const TcpDisplay&) const = default;
 };
 

@@ -67,7 +67,7 @@ std::string describe_display(const pos::demo::DisplayAccess& display) {
         text += (text.empty() ? "" : ", ") + entry;
     }
     if (display.relayed) {
-        text += fmt::format(" (relayed to {} port {})", display.relayed->host, 6000 + display.relayed->number);
+        text += fmt::format(" (relayed to {} port {})", display.relayed->host, display.relayed->port());
     }
     return text;
 }
@@ -180,7 +180,7 @@ int main(int, char** argv) {
     // single thread.
     std::optional<pos::demo::XDisplayRelay> relay;
     if (display->relayed) {
-        auto started = pos::demo::XDisplayRelay::start(display->relayed->host, display->relayed->number);
+        auto started = pos::demo::XDisplayRelay::start(*display->relayed);
         if (!started) {
             fmt::print(stderr, "pos-demo: {}\n", started.error());
             return 1;

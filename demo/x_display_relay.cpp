@@ -19,8 +19,6 @@ namespace {
 
 using platform::UniqueFd;
 
-constexpr int X_TCP_BASE_PORT = 6000;
-
 UniqueFd connect_tcp(const std::string& host, int port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -140,7 +138,7 @@ bool send_descriptor(int channel, int fd) {
 
 }  // namespace
 
-std::expected<XDisplayRelay, std::string> XDisplayRelay::start(std::string host, int display_number) {
+std::expected<XDisplayRelay, std::string> XDisplayRelay::start(const TcpDisplay& display) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         return std::unexpected(fmt::format("socket pair for the X display relay: {}", std::strerror(errno)));
@@ -151,9 +149,9 @@ std::expected<XDisplayRelay, std::string> XDisplayRelay::start(std::string host,
     if (helper < 0) return std::unexpected(fmt::format("fork of the X display relay: {}", std::strerror(errno)));
     if (helper == 0) {
         ours.reset();
-        run_helper(demo, std::move(theirs), host, X_TCP_BASE_PORT + display_number);
+        run_helper(demo, std::move(theirs), display.host, display.port());
     }
-    return XDisplayRelay(helper, std::move(ours), display_number);
+    return XDisplayRelay(helper, std::move(ours), display.number);
 }
 
 XDisplayRelay::XDisplayRelay(XDisplayRelay&& other) noexcept
@@ -172,7 +170,7 @@ std::expected<void, std::string> XDisplayRelay::listen_in_sandbox() {
     UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const auto name = fmt::format("/tmp/.X11-unix/X{}", display_number_);
+    const auto name = fmt::format("{}/X{}", X_SOCKET_DIR, display_number_);
     // An abstract name: a leading zero byte, then the name, with no terminating zero.
     std::memcpy(address.sun_path + 1, name.data(), name.size());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());

@@ -5,6 +5,7 @@
 #include <expected>
 #include <string>
 
+#include "display_access.h"
 #include "platform/linux/unique_fd.h"
 
 namespace pos::demo {
@@ -19,7 +20,7 @@ namespace pos::demo {
 class XDisplayRelay {
 public:
     // Forks the helper. Call while the process still has a single thread, before the sandbox.
-    static std::expected<XDisplayRelay, std::string> start(std::string host, int display_number);
+    static std::expected<XDisplayRelay, std::string> start(const TcpDisplay& display);
     XDisplayRelay(XDisplayRelay&& other) noexcept;
     XDisplayRelay& operator=(XDisplayRelay&&) = delete;
     XDisplayRelay(const XDisplayRelay&) = delete;
