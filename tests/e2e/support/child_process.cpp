@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -162,6 +164,13 @@ std::vector<std::string> environment_with(const std::vector<std::string>& change
     }
     result.insert(result.end(), changes.begin(), changes.end());
     return result;
+}
+
+std::string read_output(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace pos::e2e

@@ -63,6 +63,9 @@ private:
 // the files of the options.
 ExitStatus run_to_end(const ChildOptions& options, std::chrono::milliseconds timeout);
 
+// What a child wrote to one of its output files; empty when there is no such file.
+std::string read_output(const std::filesystem::path& file);
+
 // The current process's environment with the given entries replaced or added.
 std::vector<std::string> environment_with(const std::vector<std::string>& changes);
 

@@ -1,22 +1,10 @@
 #include "e2e/support/shell_run.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "e2e/support/process_group.h"
 
 namespace pos::e2e {
-namespace {
-
-std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
 
 UserFolders::UserFolders() {
     std::filesystem::create_directories(data_home());
@@ -73,7 +61,7 @@ ShellRun::~ShellRun() {
     end_process_group(child_.pid(), descendants_grace_);
 }
 
-std::string ShellRun::standard_error() const { return read_file(logs_.path() / "stderr.log"); }
-std::string ShellRun::standard_output() const { return read_file(logs_.path() / "stdout.log"); }
+std::string ShellRun::standard_error() const { return read_output(logs_.path() / "stderr.log"); }
+std::string ShellRun::standard_output() const { return read_output(logs_.path() / "stdout.log"); }
 
 }  // namespace pos::e2e

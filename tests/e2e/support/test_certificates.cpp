@@ -3,8 +3,6 @@
 #include <fmt/core.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "e2e/support/child_process.h"
@@ -20,11 +18,8 @@ void run_openssl(std::vector<std::string> arguments, const std::filesystem::path
     options.error_file = folder / "openssl.log";
     const auto status = run_to_end(options, std::chrono::seconds(60));
     if (status.code != 0) {
-        std::ifstream log(options.error_file);
-        std::stringstream text;
-        text << log.rdbuf();
-        throw std::runtime_error(
-            fmt::format("openssl {} failed ({}): {}", options.argv.at(1), describe(status), text.str()));
+        throw std::runtime_error(fmt::format("openssl {} failed ({}): {}", options.argv.at(1),
+                                             describe(status), read_output(options.error_file)));
     }
 }
 

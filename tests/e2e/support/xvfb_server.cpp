@@ -5,8 +5,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -16,13 +14,6 @@ namespace pos::e2e {
 namespace {
 
 constexpr auto START_TIMEOUT = std::chrono::seconds(30);
-
-std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Reads the display number that Xvfb writes to its -displayfd descriptor once it accepts clients.
 std::string read_display_number(int fd, ChildProcess& server) {
@@ -71,7 +62,7 @@ XvfbServer::XvfbServer(Size screen) {
 
     const auto number = read_display_number(read_end.get(), *server_);
     if (number.empty()) {
-        throw std::runtime_error("Xvfb did not start: " + read_file(folder_.path() / "xvfb.log"));
+        throw std::runtime_error("Xvfb did not start: " + read_output(folder_.path() / "xvfb.log"));
     }
     display_ = ":" + number;
 }
