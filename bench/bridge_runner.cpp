@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     // Cross-origin isolated, so that performance.now() is fine enough to time one round trip.
     Response page;
     page.body = pos::bench::bridge_page(PRINTER);
-    page.headers = {{"Cross-Origin-Opener-Policy", "same-origin"}, {"Cross-Origin-Embedder-Policy", "require-corp"}};
+    page.headers = CROSS_ORIGIN_ISOLATED;
     store.serve(StoreStandIn::STORE_HOST, START_PATH, std::move(page));
     XvfbServer x;
     XSession session(x.display());

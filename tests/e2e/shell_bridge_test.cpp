@@ -74,10 +74,6 @@ std::string bridge_page(std::string_view script, std::string_view body_html = ""
 // the page before it leaves the web process.
 const Headers CONNECT_SELF_ONLY = {{"Content-Security-Policy", "connect-src 'self'"}};
 
-// What makes a page cross-origin isolated: everything it loads must agree to it.
-const Headers CROSS_ORIGIN_ISOLATED = {{"Cross-Origin-Opener-Policy", "same-origin"},
-                                       {"Cross-Origin-Embedder-Policy", "require-corp"}};
-
 Response page_response(std::string html, Headers headers = {}) {
     Response response;
     response.body = std::move(html);

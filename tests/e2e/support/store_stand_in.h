@@ -53,6 +53,11 @@ struct Response {
     Headers headers;  // extra headers, for example Set-Cookie
 };
 
+// The headers that make a page cross-origin isolated (everything it loads must agree to it); only
+// such a page's clock is finer than a millisecond.
+inline const Headers CROSS_ORIGIN_ISOLATED = {{"Cross-Origin-Opener-Policy", "same-origin"},
+                                              {"Cross-Origin-Embedder-Policy", "require-corp"}};
+
 // A local stand-in for the store and for other sites: an HTTPS server (libsoup) on port 443 of
 // 127.0.0.1 and ::1, with a certificate for its host names signed by the sandbox's test CA, so that
 // https://store.localhost/ and, for example, https://other.localhost/ are served here by name.
