@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/linux/unique_fd.h"
@@ -86,6 +87,21 @@ std::expected<void, std::string> trust_test_ca(const testing::TempDir& folder, c
     return {};
 }
 
+// X servers in different network namespaces do not see each other's sockets, so tests side by side
+// get the same display number, and each X server compiles its keymap into the same file of the
+// system's keymap folder, named after that number: one server's compiler then fails on the other's
+// half-written file. A folder of our own over it keeps each test process's keymaps apart.
+std::expected<void, std::string> private_keymap_folder(const testing::TempDir& folder) {
+    if (!std::filesystem::is_directory(X_KEYMAP_OUTPUT_FOLDER)) return {};
+    const auto keymaps = folder.path() / "xkb";
+    std::filesystem::create_directory(keymaps);
+    if (mount(keymaps.c_str(), X_KEYMAP_OUTPUT_FOLDER, nullptr, MS_BIND, nullptr) != 0) {
+        return std::unexpected(
+            system_error_text(fmt::format("bind-mount a keymap folder over {}", X_KEYMAP_OUTPUT_FOLDER)));
+    }
+    return {};
+}
+
 std::expected<Sandbox, std::string> enter() {
     const auto user_namespace = enter_namespaces();
     if (!user_namespace) return std::unexpected(user_namespace.error());
@@ -98,6 +114,7 @@ std::expected<Sandbox, std::string> enter() {
         auto folder = std::make_unique<testing::TempDir>("pos-e2e-ca");
         auto ca = make_test_ca(folder->path());
         if (auto trusted = trust_test_ca(*folder, ca); !trusted) return std::unexpected(trusted.error());
+        if (auto keymaps = private_keymap_folder(*folder); !keymaps) return std::unexpected(keymaps.error());
         return Sandbox(*user_namespace, std::move(folder), std::move(ca));
     } catch (const std::exception& error) {
         return std::unexpected(fmt::format("cannot make the test CA: {}", error.what()));

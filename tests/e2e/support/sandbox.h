@@ -25,7 +25,7 @@ public:
 
 private:
     bool user_namespace_;
-    std::unique_ptr<testing::TempDir> folder_;  // holds the CA and the bundle bound over the system's
+    std::unique_ptr<testing::TempDir> folder_;  // holds the CA, the bundle bound over the system's and the keymap folder
     CertificateFiles ca_;
 };
 
@@ -36,5 +36,7 @@ const std::expected<Sandbox, std::string>& test_sandbox();
 
 // The system CA bundle that TLS clients on Debian read.
 inline constexpr const char* SYSTEM_CA_BUNDLE = "/etc/ssl/certs/ca-certificates.crt";
+// Where Debian's X servers write the keymaps they compile.
+inline constexpr const char* X_KEYMAP_OUTPUT_FOLDER = "/var/lib/xkb";
 
 }  // namespace pos::e2e
