@@ -6,6 +6,7 @@
 
 #include "context/build_settings.h"
 #include "context/plugin_command.h"
+#include "shell/bridge/call_limits.h"
 #include "shell/scripts/page_script_sources.h"
 #include "support/json_writer.h"
 
@@ -24,6 +25,7 @@ struct Fill {
 };
 
 Fill fill(std::string_view name, std::string_view value) { return {name, support::json_string(value)}; }
+Fill fill_number(std::string_view name, std::size_t value) { return {name, std::to_string(value)}; }
 
 // Puts each value in place of its __RENDER_…__ name. A name left over is a fault of the scripts
 // themselves, never of the values, so it is not something a caller could handle.
@@ -56,7 +58,6 @@ PageScripts render_page_scripts(std::string_view call_key, std::string_view wind
                                 std::string_view webview_label) {
     std::string call =
         render(scripts::call_js(), {
-                                       fill("CALL_KEY", call_key),
                                        fill("CHANNEL_FETCH_COMMAND", context::CHANNEL_FETCH_COMMAND),
                                        fill("BRIDGE_SCHEME", context::BRIDGE_SCHEME),
                                        fill("ASSET_SCHEME", context::ASSET_SCHEME),
@@ -65,7 +66,12 @@ PageScripts render_page_scripts(std::string_view call_key, std::string_view wind
                                        fill("ANSWER_EVENT", ANSWER_EVENT),
                                    });
     std::string relay = render(scripts::relay_js(), {
+                                                        fill("CALL_KEY", call_key),
                                                         fill("MESSAGE_HANDLER", BRIDGE_MESSAGE_HANDLER),
+                                                        fill("BRIDGE_SCHEME", context::BRIDGE_SCHEME),
+                                                        fill_number("MAX_CALL_BYTES", bridge::MAX_CALL_BYTES),
+                                                        fill("BODY_TOO_LARGE", bridge::body_too_large_text()),
+                                                        fill("MESSAGE_TOO_LARGE", bridge::message_too_large_text()),
                                                         fill("HELLO_EVENT", HELLO_EVENT),
                                                         fill("MESSAGE_EVENT", MESSAGE_EVENT),
                                                         fill("ANSWER_EVENT", ANSWER_EVENT),

@@ -15,11 +15,12 @@ inline constexpr std::string_view BRIDGE_MESSAGE_HANDLER = "quorelBridge";
 
 // The scripts that every document of the web view gets at its start, in every frame.
 struct PageScripts {
-    // In the page's own world, in this order: the flag script, the call script (with the call
-    // key; it also defines the global `ipc`), the labels script, the main script, then the path,
-    // event and window plug-in scripts, each in a function scope of its own.
+    // In the page's own world, in this order: the flag script, the call script (it also defines
+    // the global `ipc`), the labels script, the main script, then the path, event and window
+    // plug-in scripts, each in a function scope of its own. None of them holds the call key.
     std::vector<std::string> page_world;
-    // In BRIDGE_SCRIPT_WORLD: the relay, which posts {text, address} objects to the handler.
+    // In BRIDGE_SCRIPT_WORLD: the relay, the one script with the call key. It sends every call (by
+    // request, or as {text, address} objects to the handler) and hands the answers back.
     std::string relay;
 };
 

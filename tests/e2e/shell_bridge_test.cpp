@@ -97,6 +97,8 @@ std::string rejected(std::string_view message) {
     return fmt::format(R"({{"state":"rejected","value":{}}})", support::json_string(message));
 }
 const std::string PENDING = R"({"state":"pending"})";
+// A request that the shell let go without any answer, as the page's fetch sees it.
+const std::string LOAD_FAILED = R"({"state":"rejected","value":{"error":"TypeError: Load failed"}})";
 
 // The lines of standard error that tell of a call dropped for its key.
 std::vector<std::string> wrong_key_lines(const std::string& standard_error) {
@@ -109,7 +111,7 @@ std::vector<std::string> wrong_key_lines(const std::string& standard_error) {
 }
 
 std::string wrong_key_line(std::string_view key) {
-    return fmt::format("script bridge: dropped a call that carried a wrong call key: {}",
+    return fmt::format("script bridge: dropped a call that carried a wrong call key of {} bytes: {}", key.size(),
                        support::json_string(key));
 }
 
@@ -199,9 +201,9 @@ window.addEventListener('load', async () => {{
 
 // ---- The call key and raw payloads ----
 
-// A call forged by the page, by either route, with a key that is not the run's: no answer, the
-// command does not run, and standard error gets one line per call with the key received. A payload
-// that is itself a byte array travels as raw bytes.
+// A call forged by the page, by either route, with a key that is not the run's: no answer (a request
+// fails as a load that got none), the command does not run, and standard error gets one line per
+// call with the key received. A payload that is itself a byte array travels as raw bytes.
 TEST_F(ShellBridge, ACallWithAWrongKeyGetsNoAnswerAndRunsNothingAndBytePayloadsTravelAsBytes) {
     LoopbackListener network_printer;
     CupsServer cups;
@@ -249,7 +251,7 @@ window.addEventListener('load', async () => {{
     const auto results = store->wait_for_report("results", WINDOW_TIMEOUT);
     ASSERT_TRUE(results) << run_details(shell.run);
 
-    EXPECT_THAT(results->json("forged"), Optional(PENDING));
+    EXPECT_THAT(results->json("forged"), Optional(LOAD_FAILED));
     EXPECT_THAT(
         results->json("bytesToPrint"),
         Optional(rejected("invalid args `printerName` for command `print_raw`: command print_raw "
@@ -464,12 +466,11 @@ new CustomEvent('probe', {detail: 'probe-detail'});
 )js";
 
 // The page that a test writes once it knows a run's key: it calls list_printers by a request of its
-// own that carries that key, and reports the answer when one comes, or after a while that none came.
+// own that carries that key, and reports the answer, or how the request failed.
 std::string keyed_page(std::string_view key) {
     return bridge_page(fmt::format(R"js(
 const KEY = {};
 window.addEventListener('load', () => {{
-  setTimeout(() => report('keyed-waited', {{}}), 5000);
   fetch(BRIDGE_ORIGIN + '/list_printers', {{
     method: 'POST',
     headers: {{'Content-Type': 'application/json', 'Bridge-Callback': '7', 'Bridge-Error': '8', 'Bridge-Call-Key': KEY}},
@@ -564,9 +565,10 @@ window.addEventListener('load', async () => {
     EXPECT_NE(*second_key, first_key);
     expect_key_not_caught(*second_key);
 
-    // The first run's key is a wrong key now.
-    ASSERT_TRUE(store->wait_for_report("keyed-waited", WINDOW_TIMEOUT)) << run_details(second);
-    EXPECT_FALSE(store->wait_for_report("keyed", 0ms));
+    // The first run's key is a wrong key now: the request gets no answer of the bridge.
+    const auto keyed = store->wait_for_report("keyed", WINDOW_TIMEOUT);
+    ASSERT_TRUE(keyed) << run_details(second);
+    EXPECT_THAT(keyed->text("failure"), Optional(std::string("TypeError: Load failed")));
     EXPECT_THAT(wrong_key_lines(second.standard_error()), ElementsAre(wrong_key_line(first_key)));
     EXPECT_THAT(second.standard_error(), Not(HasSubstr(*second_key)));
     EXPECT_THAT(cups.jobs(), IsEmpty());

@@ -127,7 +127,8 @@ std::expected<CallMessage, std::string> read_call_message(std::string_view text,
     // A view into the whole message's text, which outlives the loop: the payload is copied once,
     // into its body.
     std::optional<std::string_view> payload;
-    bool seen_cmd = false, seen_callback = false, seen_error = false, seen_options = false, seen_key = false;
+    bool seen_cmd = false, seen_callback = false, seen_error = false, seen_options = false, seen_key = false,
+         seen_repeat = false;
     auto first = [](bool& seen, std::string_view member) -> Reading {
         if (seen) return std::unexpected(fmt::format("duplicate field `{}`", member));
         seen = true;
@@ -162,6 +163,10 @@ std::expected<CallMessage, std::string> read_call_message(std::string_view text,
             auto raw = raw_text(value);
             if (!raw) return std::unexpected(raw.error());
             payload = *raw;
+        } else if (key == "repeat") {
+            reading = first(seen_repeat, key);
+            if (reading && !is_null(value) && value.get_bool().get(message.repeat))
+                return std::unexpected(wrong_kind("repeat", "a boolean"));
         } else if (key == "__CALL_KEY__") {
             reading = first(seen_key, key);
             if (reading) {

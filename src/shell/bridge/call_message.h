@@ -18,6 +18,9 @@ struct CallMessage {
     bool request_route_blocked = false;  // `options.requestRouteBlocked`
     commands::JsonBody payload;          // `payload`, read by the same JSON reading as a request's body
     std::string call_key;                // `__CALL_KEY__`
+    // `repeat`: the page sends again a call whose request failed in the page; the call keeps the
+    // callback numbers of its first attempt, which tell the two apart.
+    bool repeat = false;
 };
 
 // Reads the text of a message, or gives the reason it cannot be read (not JSON, a member missing,

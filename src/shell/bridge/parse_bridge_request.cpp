@@ -54,16 +54,16 @@ std::expected<std::uint32_t, std::string> callback_header(const context::HttpHea
 
 }  // namespace
 
-std::expected<BridgeCall, std::string> parse_bridge_request(const context::AssetRequest& request,
-                                                            const commands::JsonReader& reader) {
-    BridgeCall call;
+std::expected<ParsedRequest, std::string> parse_bridge_request(const context::AssetRequest& request) {
+    ParsedRequest parsed;
+    BridgeCall& call = parsed.call;
     call.command = command_name(request.address);
 
     MediaType content_type = OCTET_STREAM;
     if (const auto value = find_header(request.headers, CONTENT_TYPE); value && is_header_text(*value)) {
-        auto parsed = parse_media_type(*value);
-        if (!parsed) return std::unexpected("unknown content type");
-        content_type = std::move(*parsed);
+        auto media_type = parse_media_type(*value);
+        if (!media_type) return std::unexpected("unknown content type");
+        content_type = std::move(*media_type);
     }
 
     const auto key = text_header(request.headers, CALL_KEY);
@@ -84,17 +84,24 @@ std::expected<BridgeCall, std::string> parse_bridge_request(const context::Asset
     call.error_callback = *error;
 
     if (content_type == OCTET_STREAM) {
-        call.body = commands::raw_body(request.body);
+        parsed.body_kind = BodyKind::raw;
     } else if (content_type == JSON) {
-        const std::string_view text(reinterpret_cast<const char*>(request.body.data()), request.body.size());
-        auto body = commands::read_json_body(text.empty() ? std::string_view("{}") : text, reader);
-        if (!body) return std::unexpected(std::move(body.error()));
-        call.body = std::move(*body);
+        parsed.body_kind = BodyKind::json;
     } else {
         return std::unexpected(fmt::format("content type {} is not implemented", content_type.text()));
     }
     call.headers = request.headers;
-    return call;
+    call.remembered = true;
+    return parsed;
+}
+
+std::expected<commands::ArgumentBody, std::string> read_request_body(BodyKind kind, std::vector<std::uint8_t> body,
+                                                                     const commands::JsonReader& reader) {
+    if (kind == BodyKind::raw) return commands::raw_body(std::move(body));
+    const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+    auto json = commands::read_json_body(text.empty() ? std::string_view("{}") : text, reader);
+    if (!json) return std::unexpected(std::move(json.error()));
+    return commands::ArgumentBody(std::move(*json));
 }
 
 }  // namespace pos::shell::bridge

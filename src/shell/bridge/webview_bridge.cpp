@@ -4,9 +4,9 @@
 
 namespace pos::shell::bridge {
 
-std::unique_ptr<WebViewBridge> make_webview_bridge(std::shared_ptr<BridgeShared> shared,
+std::shared_ptr<WebViewBridge> make_webview_bridge(std::shared_ptr<BridgeShared> shared,
                                                    std::string window_label, std::string webview_label) {
-    return std::make_unique<WebViewBridge>(std::move(shared), std::move(window_label),
+    return std::make_shared<WebViewBridge>(std::move(shared), std::move(window_label),
                                            std::move(webview_label));
 }
 

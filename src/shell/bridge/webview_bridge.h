@@ -6,6 +6,7 @@
 
 #include "commands/command_call.h"
 #include "shell/bridge/parked_answers.h"
+#include "shell/bridge/started_calls.h"
 
 namespace pos::shell::bridge {
 
@@ -19,7 +20,8 @@ public:
           window_label_(std::move(window_label)),
           webview_label_(std::move(webview_label)),
           json_reader_(commands::make_json_reader()),
-          parked_answers_(std::make_shared<ParkedAnswers>()) {}
+          parked_answers_(std::make_shared<ParkedAnswers>()),
+          started_calls_(std::make_shared<StartedCalls>()) {}
 
     BridgeShared& shared() const { return *shared_; }
     const std::string& window_label() const { return window_label_; }
@@ -29,6 +31,9 @@ public:
     ParkedAnswers& parked_answers() { return *parked_answers_; }
     // For a reply that might outlive the web view: it then finds nothing to park in.
     std::weak_ptr<ParkedAnswers> parked_answers_handle() const { return parked_answers_; }
+    StartedCalls& started_calls() { return *started_calls_; }
+    // For a reply that might come after the web view is gone: it then has nothing to tell.
+    std::weak_ptr<StartedCalls> started_calls_handle() const { return started_calls_; }
 
 private:
     std::shared_ptr<BridgeShared> shared_;
@@ -36,6 +41,7 @@ private:
     std::string webview_label_;
     commands::JsonReader json_reader_;
     std::shared_ptr<ParkedAnswers> parked_answers_;
+    std::shared_ptr<StartedCalls> started_calls_;
 };
 
 }  // namespace pos::shell::bridge

@@ -2,8 +2,8 @@
 
 #include <strings.h>
 
-#include <array>
-#include <cstdint>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,19 +13,9 @@
 namespace pos::shell::gtk {
 namespace {
 
-std::optional<std::vector<std::uint8_t>> read_body(WebKitURISchemeRequest* request) {
-    auto stream = GRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-    std::vector<std::uint8_t> body;
-    if (!stream) return body;  // a request without a body
-    std::array<std::uint8_t, 16384> chunk{};
-    for (;;) {
-        gsize got = 0;
-        if (!g_input_stream_read_all(stream.get(), chunk.data(), chunk.size(), &got, nullptr, nullptr))
-            return std::nullopt;
-        body.insert(body.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
-        if (got < chunk.size()) return body;
-    }
-}
+// How much of a body one turn of the loop reads: a 15 MB call takes a handful of turns, with the
+// window's own events between them.
+constexpr gsize BODY_READ_STEP = 4 * 1024 * 1024;
 
 std::optional<context::HttpHeaders> read_headers(WebKitURISchemeRequest* request) {
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
@@ -39,17 +29,97 @@ std::optional<context::HttpHeaders> read_headers(WebKitURISchemeRequest* request
     return out;
 }
 
+// One body being read: owned by the read in flight, handed from each step to the next.
+struct BodyRead {
+    GRef<GInputStream> stream;
+    std::vector<std::uint8_t> bytes;
+    std::size_t limit = 0;
+    bridge::BodyDone done;
+    FailureHold* hold = nullptr;
+
+    void finish(bridge::BodyBytes result) {
+        hold->guard([&] { std::move(done)(std::move(result)); });
+    }
+};
+
+void read_step(std::unique_ptr<BodyRead> read);
+
+void on_step_read(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+    GError* error = nullptr;
+    const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+    if (got < 0) {
+        g_clear_error(&error);
+        read->finish(std::unexpected(bridge::BodyFailure::unreadable));
+        return;
+    }
+    // The step had made room for its read at the end: keep what came, drop the rest.
+    read->bytes.resize(read->bytes.size() - (BODY_READ_STEP - static_cast<std::size_t>(got)));
+    if (got == 0) {
+        read->finish(std::move(read->bytes));
+        return;
+    }
+    if (read->bytes.size() > read->limit) {
+        read->finish(std::unexpected(bridge::BodyFailure::too_large));
+        return;
+    }
+    read_step(std::move(read));
+}
+
+void read_step(std::unique_ptr<BodyRead> read) {
+    const std::size_t have = read->bytes.size();
+    read->bytes.resize(have + BODY_READ_STEP);
+    GInputStream* stream = read->stream.get();
+    std::uint8_t* into = read->bytes.data() + have;
+    g_input_stream_read_async(stream, into, BODY_READ_STEP, G_PRIORITY_DEFAULT, nullptr, on_step_read,
+                              read.release());
+}
+
+// Holds a request until it is answered; answers it with a plain failure if it goes unanswered.
+class PendingAnswer {
+public:
+    explicit PendingAnswer(WebKitURISchemeRequest* request) : request_(GRef<WebKitURISchemeRequest>::share(request)) {}
+    PendingAnswer(PendingAnswer&&) noexcept = default;
+    PendingAnswer& operator=(PendingAnswer&&) noexcept = default;
+    ~PendingAnswer() {
+        if (!request_) return;
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the call was not taken");
+        webkit_uri_scheme_request_finish_error(request_.get(), error);
+        g_error_free(error);
+    }
+
+    void answer(const context::AssetResponse& response) {
+        if (!request_) return;
+        const auto request = std::exchange(request_, GRef<WebKitURISchemeRequest>());
+        finish_scheme_request(request.get(), response);
+    }
+
+private:
+    GRef<WebKitURISchemeRequest> request_;
+};
+
 }  // namespace
 
-std::optional<context::AssetRequest> read_scheme_request(WebKitURISchemeRequest* request) {
+std::optional<bridge::RequestHead> read_scheme_head(WebKitURISchemeRequest* request) {
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     const char* address = webkit_uri_scheme_request_get_uri(request);
     if (!method || !address) return std::nullopt;
     auto headers = read_headers(request);
     if (!headers) return std::nullopt;
-    auto body = read_body(request);
-    if (!body) return std::nullopt;
-    return context::AssetRequest{method, address, std::move(*headers), std::move(*body)};
+    return bridge::RequestHead{method, address, std::move(*headers)};
+}
+
+bridge::BodySource scheme_body(WebKitURISchemeRequest* request, FailureHold& hold) {
+    return [held = GRef<WebKitURISchemeRequest>::share(request), &hold](std::size_t limit,
+                                                                         bridge::BodyDone done) mutable {
+        auto read = std::make_unique<BodyRead>();
+        read->stream = GRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(held.get()));
+        read->limit = limit;
+        read->done = std::move(done);
+        read->hold = &hold;
+        if (!read->stream) return read->finish(std::vector<std::uint8_t>{});  // a request without a body
+        read_step(std::move(read));
+    };
 }
 
 void finish_scheme_request(WebKitURISchemeRequest* request, const context::AssetResponse& response) {
@@ -68,6 +138,10 @@ void finish_scheme_request(WebKitURISchemeRequest* request, const context::Asset
     }
     webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes the headers over
     webkit_uri_scheme_request_finish_with_response(request, answer.get());
+}
+
+bridge::Respond scheme_responder(WebKitURISchemeRequest* request) {
+    return [pending = PendingAnswer(request)](bridge::HttpResponse response) mutable { pending.answer(response); };
 }
 
 context::AssetResponse bad_request_response() {

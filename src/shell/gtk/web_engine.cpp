@@ -71,21 +71,22 @@ void WebEngine::on_asset_request(WebKitURISchemeRequest* request, gpointer self)
 }
 
 void WebEngine::serve_bridge(WebKitURISchemeRequest* request) {
-    auto plain = read_scheme_request(request);
-    if (!plain) return finish_scheme_request(request, bad_request_response());
+    auto head = read_scheme_head(request);
+    if (!head) return finish_scheme_request(request, bad_request_response());
     WebViewHost* host = find_host_(webkit_uri_scheme_request_get_web_view(request));
-    bridge::Respond respond = host ? host->park(request) : answer_directly(request);
-    bridge::handle_bridge_request(host ? host->bridge() : nullptr, *plain, std::move(respond));
+    bridge::handle_bridge_request(host ? host->bridge() : std::shared_ptr<bridge::WebViewBridge>(), std::move(*head),
+                                  scheme_body(request, hold_), scheme_responder(request));
 }
 
 void WebEngine::serve_asset(WebKitURISchemeRequest* request) {
-    auto plain = read_scheme_request(request);
-    if (!plain) return finish_scheme_request(request, bad_request_response());
+    auto head = read_scheme_head(request);
+    if (!head) return finish_scheme_request(request, bad_request_response());
     // The answer names the origin of the requesting web view's start address; a web view that is
-    // gone takes no answer.
+    // gone takes no answer. The asset origin answers every request alike, whatever its body.
     WebViewHost* host = find_host_(webkit_uri_scheme_request_get_web_view(request));
     if (!host) return;
-    finish_scheme_request(request, context::serve_asset_request(assets_, host->window_origin(), *plain));
+    const context::AssetRequest plain{std::move(head->method), std::move(head->address), std::move(head->headers), {}};
+    finish_scheme_request(request, context::serve_asset_request(assets_, host->window_origin(), plain));
 }
 
 }  // namespace pos::shell::gtk

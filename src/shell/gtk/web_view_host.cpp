@@ -70,14 +70,8 @@ std::optional<std::string> string_member(JSCValue* object, const char* name) {
 
 }  // namespace
 
-bridge::Respond answer_directly(WebKitURISchemeRequest* request) {
-    return [held = GRef<WebKitURISchemeRequest>::share(request)](bridge::HttpResponse response) {
-        finish_scheme_request(held.get(), response);
-    };
-}
-
 WebViewHost::WebViewHost(FailureHold& hold, std::string window_origin)
-    : hold_(hold), window_origin_(std::move(window_origin)), pending_(std::make_shared<PendingRequests>()) {}
+    : hold_(hold), window_origin_(std::move(window_origin)) {}
 
 WebViewHost::~WebViewHost() {
     if (!view_) return;
@@ -125,20 +119,6 @@ void WebViewHost::connect(WebKitUserContentManager* content) {
                      G_CALLBACK(on_script_message), this);
 }
 
-bridge::Respond WebViewHost::park(WebKitURISchemeRequest* request) {
-    const auto id = pending_->next_id++;
-    pending_->waiting.emplace(id, GRef<WebKitURISchemeRequest>::share(request));
-    return [weak = std::weak_ptr<PendingRequests>(pending_), id](bridge::HttpResponse response) {
-        const auto pending = weak.lock();
-        if (!pending) return;  // the web view is gone, and its requests with it
-        auto found = pending->waiting.find(id);
-        if (found == pending->waiting.end()) return;
-        const auto request = std::move(found->second);
-        pending->waiting.erase(found);
-        finish_scheme_request(request.get(), response);
-    };
-}
-
 GtkWidget* WebViewHost::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
     return nullptr;  // no new window, ever; the page gets none
 }
@@ -161,9 +141,8 @@ void WebViewHost::gone() {
     g_signal_handlers_disconnect_by_data(view_, this);
     if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
     view_ = nullptr;
+    // Calls still being read find it gone and are answered so; repeats still waiting go unanswered.
     bridge_.reset();
-    // Unanswered requests are released with their web view.
-    pending_.reset();
 }
 
 gboolean WebViewHost::on_script_message(WebKitUserContentManager*, JSCValue* message,
@@ -182,7 +161,7 @@ gboolean WebViewHost::on_script_message(WebKitUserContentManager*, JSCValue* mes
                 auto value = GRef<JSCValue>::adopt(jsc_value_new_string(context.get(), answer_text.c_str()));
                 webkit_script_message_reply_return_value(held.get(), value.get());
             };
-        bridge::handle_bridge_message(self->bridge_.get(), *text, *address, std::move(answer));
+        bridge::handle_bridge_message(self->bridge_, *text, *address, std::move(answer));
     });
     return TRUE;
 }

@@ -3,8 +3,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,16 +16,6 @@
 namespace pos::shell::gtk {
 
 class WebEngine;
-
-// Requests of the bridge's route that wait for their answer. A call that the bridge never answers
-// stays pending here until the web view goes.
-struct PendingRequests {
-    std::uint64_t next_id = 0;
-    std::map<std::uint64_t, GRef<WebKitURISchemeRequest>> waiting;
-};
-
-// A responder that answers the request itself, for a request whose web view is gone.
-bridge::Respond answer_directly(WebKitURISchemeRequest* request);
 
 // What a web view is made with, besides its window.
 struct WebViewParts {
@@ -55,12 +43,10 @@ public:
 
     // The web view, or null once it is gone.
     WebKitWebView* view() const { return view_; }
-    bridge::WebViewBridge* bridge() const { return bridge_.get(); }
+    // The web view's bridge, or null once the web view is gone.
+    const std::shared_ptr<bridge::WebViewBridge>& bridge() const { return bridge_; }
     // The origin of the start address, fixed when the web view was made.
     const std::string& window_origin() const { return window_origin_; }
-
-    // Keeps a bridge request until its answer comes, and returns the responder that finishes it.
-    bridge::Respond park(WebKitURISchemeRequest* request);
 
 private:
     WebViewHost(FailureHold& hold, std::string window_origin);
@@ -80,8 +66,7 @@ private:
     std::string window_origin_;
     WebKitWebView* view_ = nullptr;  // owned by its window
     GRef<WebKitUserContentManager> content_;
-    std::unique_ptr<bridge::WebViewBridge> bridge_;
-    std::shared_ptr<PendingRequests> pending_;
+    std::shared_ptr<bridge::WebViewBridge> bridge_;
 };
 
 }  // namespace pos::shell::gtk

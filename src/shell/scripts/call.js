@@ -1,21 +1,22 @@
 // The bridge's call script: how a call message reaches the shell and how its answer comes back.
 //
 // Two routes. The request route is a POST to the bridge's own scheme, answered in the response. The
-// message route is one JSON text handed to the global `ipc.postMessage`; it is used for the rest of
-// the page's life once the request route has failed. `ipc` is defined here too: it hands the text
-// to the relay, a script of the shell in a script world that the page cannot reach, which adds this
-// document's address and posts both to the shell; the relay hands the shell's answer back here.
+// message route is one JSON text handed to the shell's message channel; it is used for the rest of
+// the page's life once the request route has failed. Both leave through the relay, a script of the
+// shell in a script world that the page cannot reach: it alone holds the call key and adds it to
+// every call, so nothing in this world (which the page shares, and can rig before and after this
+// script runs) ever sees the key. `ipc` is defined here too: it hands a text to the relay as it is.
 //
-// The call key lives only in this closure. What the page could replace later (fetch, JSON, String,
-// the event methods) is taken while the document is still empty, so the key never passes through the
-// page's code, and the relay and this script talk through two detached elements that only they hold:
-// each makes one and hands it to the other in a single event on the still empty document, before any
-// script of the page can listen. Whatever carries the key to the engine (a fetch's options and
-// headers, an event's options) is an object without a prototype: the engine reads such an object's
-// own members only, so no getter, iterator or method that the page puts on a prototype is asked.
+// The relay and this script talk through two detached elements that only they hold: each makes one
+// and hands it to the other in a single event on the still empty document, before any script of
+// the page can listen. What the page can replace later (JSON, String, the array and string methods)
+// is taken while the document is still empty, so that a call's text is the one the page asked for.
 (function () {
   'use strict';
-  const CALL_KEY = __RENDER_CALL_KEY__;
+  // A second run in the same global (document.open() runs the document's scripts again) finds the
+  // first run's `ipc`, whose call script still serves the page, and takes nothing anew.
+  if (Object.getOwnPropertyDescriptor(window, 'ipc') !== undefined) return;
+
   const OS_NAME = __BUILD_OS_NAME__;
   const CHANNEL_FETCH_COMMAND = __RENDER_CHANNEL_FETCH_COMMAND__;
   const BRIDGE_SCHEME = __RENDER_BRIDGE_SCHEME__;
@@ -32,6 +33,7 @@
   const hasOwn = Object.hasOwn;
   const fromEntries = Object.fromEntries;
   const arrayFrom = Array.from;
+  const arrayBufferSlice = ArrayBuffer.prototype.slice;
   const isArray = Array.isArray;
   const isView = ArrayBuffer.isView;
   const stringify = JSON.stringify;
@@ -57,17 +59,25 @@
   const ArrayBufferClass = ArrayBuffer;
   const bridge = window.__DESKTOP_BRIDGE__;
 
-  // --- The message channel to the relay ---------------------------------------------------------
+  // --- The channel to the relay ------------------------------------------------------------------
 
   const ownPort = document.createElement('span');
   let relayPort = null;
-  // Texts sent before the relay answered, by number: own members of an object without a prototype,
-  // since an array's push or index setters could be the page's.
+  // What was handed over before the relay answered, by number: own members of an object without a
+  // prototype, since an array's push or index setters could be the page's.
   const waiting = { __proto__: null };
   let waitingCount = 0;
 
-  function sendToRelay(text) {
-    apply(dispatchEvent, relayPort, [new CustomEventClass(MESSAGE_EVENT, { __proto__: null, detail: text })]);
+  function dispatchToRelay(detail) {
+    apply(dispatchEvent, relayPort, [new CustomEventClass(MESSAGE_EVENT, { __proto__: null, detail: detail })]);
+  }
+
+  function toRelay(detail) {
+    if (relayPort === null) {
+      defineProperty(waiting, waitingCount++, { value: detail, configurable: true });
+      return;
+    }
+    dispatchToRelay(detail);
   }
 
   function greet() {
@@ -89,40 +99,36 @@
     apply(removeEventListener, document, [HELLO_EVENT, onHello, true]);
     greet();
     for (let i = 0; i < waitingCount; i++) {
-      const text = waiting[i];
+      const detail = waiting[i];
       delete waiting[i];
-      sendToRelay(text);
+      dispatchToRelay(detail);
     }
     waitingCount = 0;
   }
 
   function postMessage(message) {
-    const text = StringClass(message);
-    if (relayPort === null) {
-      defineProperty(waiting, waitingCount++, { value: text, configurable: true });
-      return;
-    }
-    sendToRelay(text);
+    toRelay({ __proto__: null, text: StringClass(message) });
   }
 
-  // An answer of the shell to a message of this document: run the call's callback with the value,
-  // fetch a parked value first, or write the shell's complaint to the console.
+  // An answer that the relay hands back: a call's value for its callback (by request or as a
+  // message), a parked value to fetch first, the failure of a request, or the shell's complaint
+  // about a message, for the console.
   function onAnswer(event) {
-    const text = event.detail;
-    if (typeof text !== 'string') return;
-    let answer;
-    try {
-      answer = parse(text);
-    } catch (failure) {
-      return;
-    }
+    const answer = event.detail;
     if (answer === null || typeof answer !== 'object') return;
-    if (hasOwn(answer, 'consoleError')) {
+    if (hasOwn(answer, 'request')) {
+      const message = inFlight[answer.request];
+      if (message === undefined) return;
+      delete inFlight[answer.request];
+      if (hasOwn(answer, 'failed')) {
+        requestFailed(message, answer.failed);
+      } else {
+        bridge.runCallback(answer.callback, answer.value);
+      }
+    } else if (hasOwn(answer, 'consoleError')) {
       console.error(answer.consoleError);
     } else if (hasOwn(answer, 'value')) {
       bridge.runCallback(answer.callback, answer.value);
-    } else if (hasOwn(answer, 'bytes')) {
-      bridge.runCallback(answer.callback, new Uint8ArrayClass(answer.bytes).buffer);
     } else if (hasOwn(answer, 'channel')) {
       const callback = answer.callback;
       bridge.invoke(CHANNEL_FETCH_COMMAND, {}, { headers: { 'Bridge-Channel-Id': String(answer.channel) } }).then(
@@ -239,58 +245,78 @@
 
   // Set on the first failure of the request route; a new page load starts without it.
   let requestRouteBlocked = false;
+  // Whether this page may reach the bridge by request at all is asked once, with its first call, by
+  // an OPTIONS request of this world, which the page's connect-src policy governs (the relay's
+  // requests are the shell's own and pass it by). A page whose policy keeps it from the bridge's
+  // scheme takes the message route from then on, as if a request of its own had failed. Nothing of
+  // a call is in that request, and no call waits for it.
+  let routeCheck = null;
 
-  // The request's headers: the caller's, then ours in their place where the names meet. A Headers
-  // object would be read through methods of its prototype, which the page can replace, so the
-  // caller's headers are read before the key is added and the whole goes out as a plain record
-  // (names in lower case, as Headers writes them).
-  function requestHeaders(callerHeaders, contentType, message) {
-    const record = { __proto__: null };
-    if (callerHeaders !== undefined) {
-      for (const [name, value] of apply(headerEntries, new HeadersClass(callerHeaders), [])) record[name] = value;
+  // Calls sent by request and not yet answered, by number, until their answer or their failure
+  // comes back: a failed one is sent again as a message.
+  const inFlight = { __proto__: null };
+  let nextRequest = 0;
+
+  // The caller's headers as name and value pairs (names in lower case, as Headers writes them),
+  // read here, where a failure rejects the caller's call as it would have rejected its fetch.
+  function callerHeaders(options) {
+    const headers = options !== null && typeof options === 'object' ? options.headers : undefined;
+    const pairs = [];
+    if (headers === undefined) return pairs;
+    let count = 0;
+    for (const [name, value] of apply(headerEntries, new HeadersClass(headers), [])) {
+      defineProperty(pairs, count++, { value: [name, value], enumerable: true, writable: true, configurable: true });
     }
-    record['content-type'] = contentType;
-    record['bridge-callback'] = StringClass(message.callback);
-    record['bridge-error'] = StringClass(message.error);
-    record['bridge-call-key'] = CALL_KEY;
-    return record;
+    return pairs;
   }
 
-  function sendByRequest(message) {
+  // What the request route sends for a call: its body, written now (the page may change the payload
+  // once `invoke` has returned), and its headers.
+  function requestOf(message) {
     const payload = message.payload;
-    const bytes = isBytes(payload);
-    const body = bytes ? payload : toJson(payload);
-    const options = message.options;
-    const headers = requestHeaders(
-      options !== null && typeof options === 'object' ? options.headers : undefined,
-      bytes ? 'application/octet-stream' : 'application/json', message);
-    const request = apply(fetchResource, window, [
-      fileAddress(message.cmd, BRIDGE_SCHEME),
-      { __proto__: null, method: 'POST', body: body, headers: headers },
-    ]);
-    request
-      .then(function (response) {
-        const id = response.headers.get('Bridge-Response') === 'ok' ? message.callback : message.error;
-        const type = String(response.headers.get('Content-Type') || '').split(',')[0];
-        const reading =
-          type === 'application/json' ? response.json()
-          : type === 'text/plain' ? response.text()
-          : response.arrayBuffer();
-        return reading.then(function (value) {
-          return { id: id, value: value };
-        });
-      })
-      .then(
-        function (answer) {
-          bridge.runCallback(answer.id, answer.value);
-        },
-        function (failure) {
-          console.warn(
-            'The desktop shell could not be reached by request, so this page sends its calls as messages ' +
-            'from now on. The request failed with: ' + failure);
-          requestRouteBlocked = true;
-          sendByMessage(message);
-        });
+    let body;
+    let contentType;
+    if (isBytes(payload)) {
+      contentType = 'application/octet-stream';
+      // The bytes of a view alone, in a buffer of their own; an ordinary array as the text that a
+      // fetch would make of it.
+      if (payload instanceof ArrayBufferClass) body = apply(arrayBufferSlice, payload, [0]);
+      else if (isView(payload)) body = new Uint8ArrayClass(payload.buffer, payload.byteOffset, payload.byteLength).slice();
+      else body = StringClass(payload);
+    } else {
+      contentType = 'application/json';
+      body = toJson(payload);
+    }
+    return {
+      __proto__: null,
+      cmd: message.cmd,
+      callback: message.callback,
+      error: message.error,
+      headers: callerHeaders(message.options),
+      contentType: contentType,
+      body: body,
+    };
+  }
+
+  function sendByRequest(message, request) {
+    const id = nextRequest++;
+    inFlight[id] = message;
+    request.id = id;
+    toRelay({ __proto__: null, request: request });
+  }
+
+  function warnRouteFailed(failure) {
+    console.warn(
+      'The desktop shell could not be reached by request, so this page sends its calls as messages ' +
+      'from now on. The request failed with: ' + failure);
+  }
+
+  function requestFailed(message, failure) {
+    if (!requestRouteBlocked) warnRouteFailed(failure);
+    requestRouteBlocked = true;
+    // The request may have reached the shell before it failed here: the call goes again marked as
+    // a repeat of itself, and the shell runs it only if its first attempt never arrived.
+    sendByMessage(message, true);
   }
 
   function plainHeaders(headers) {
@@ -298,7 +324,7 @@
     return headers;
   }
 
-  function sendByMessage(message) {
+  function sendByMessage(message, repeat) {
     const options = message.options !== null && typeof message.options === 'object' ? message.options : {};
     const sent = {
       __proto__: null,
@@ -307,17 +333,24 @@
       error: message.error,
       options: { ...options, headers: plainHeaders(options.headers), requestRouteBlocked: true },
       payload: message.payload === undefined ? {} : message.payload,
-      __CALL_KEY__: CALL_KEY,
     };
-    postMessage(toJson(sent));
+    if (repeat) sent.repeat = true;
+    toRelay({ __proto__: null, call: toJson(sent), error: message.error });
+  }
+
+  function checkRoute(cmd) {
+    routeCheck = apply(fetchResource, window, [fileAddress(cmd, BRIDGE_SCHEME), { __proto__: null, method: 'OPTIONS' }]);
+    routeCheck.then(undefined, function (failure) {
+      if (requestRouteBlocked) return;
+      warnRouteFailed(failure);
+      requestRouteBlocked = true;
+    });
   }
 
   function postCall(message) {
-    if (requestRouteBlocked) {
-      sendByMessage(message);
-    } else {
-      sendByRequest(message);
-    }
+    if (requestRouteBlocked) return sendByMessage(message, false);
+    sendByRequest(message, requestOf(message));
+    if (routeCheck === null) checkRoute(message.cmd);
   }
 
   Object.defineProperty(bridge, 'postMessage', { value: postCall, enumerable: true });

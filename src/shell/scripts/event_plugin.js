@@ -6,7 +6,9 @@ function unregisterListener(event, eventId) {
   if (typeof event !== 'string') return;
   window.__DESKTOP_BRIDGE__.unregisterCallback(eventId);
 }
-Object.defineProperty(window, '__DESKTOP_EVENTS__', {
-  value: Object.freeze({ unregisterListener: unregisterListener }),
-  enumerable: true,
-});
+if (!('__DESKTOP_EVENTS__' in window)) {
+  Object.defineProperty(window, '__DESKTOP_EVENTS__', {
+    value: Object.freeze({ unregisterListener: unregisterListener }),
+    enumerable: true,
+  });
+}

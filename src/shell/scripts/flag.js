@@ -2,7 +2,7 @@
 // plug-in record) unless the page already has one. Both are read-only for the page.
 (function () {
   'use strict';
-  Object.defineProperty(window, 'isDesktopShell', { value: true, enumerable: true });
+  if (!('isDesktopShell' in window)) Object.defineProperty(window, 'isDesktopShell', { value: true, enumerable: true });
   if (!('__DESKTOP_BRIDGE__' in window)) {
     Object.defineProperty(window, '__DESKTOP_BRIDGE__', { value: { plugins: {} }, enumerable: true });
   }

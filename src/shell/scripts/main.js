@@ -3,6 +3,8 @@
 (function () {
   'use strict';
   const bridge = window.__DESKTOP_BRIDGE__;
+  // A second run in the same global (document.open()) leaves the first run's bridge in place.
+  if ('invoke' in bridge) return;
   const callbacks = new Map();
 
   function randomNumber() {

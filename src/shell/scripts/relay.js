@@ -1,33 +1,171 @@
-// The relay, in a script world of the shell that the page cannot reach, in every frame. It takes
-// the texts that this document's page hands to `ipc.postMessage`, posts each with this document's
-// own address to the shell's message handler (which exists in this world only), and hands the
-// shell's answer back to the page's bridge. The address is read here, where the page cannot change
-// what the document reports.
+// The relay, in a script world of the shell that the page cannot reach, in every frame. It is the
+// only script that holds the call key: every call leaves for the shell from here, by either route.
+// The page's call script hands each call over without the key; the relay adds it and sends the
+// call by request (a POST to the bridge's scheme) or as a message (to the shell's message handler,
+// which exists in this world only, with this document's own address), and hands the answer back.
+// Nothing that the page can reach ever holds the key, and what the page hands over is only read,
+// never run: at worst a page makes calls in its own name, which it can do through the bridge anyway.
 (function () {
   'use strict';
+  const CALL_KEY = __RENDER_CALL_KEY__;
   const HANDLER = __RENDER_MESSAGE_HANDLER__;
+  const BRIDGE_SCHEME = __RENDER_BRIDGE_SCHEME__;
   const HELLO_EVENT = __RENDER_HELLO_EVENT__;
   const MESSAGE_EVENT = __RENDER_MESSAGE_EVENT__;
   const ANSWER_EVENT = __RENDER_ANSWER_EVENT__;
+  const MAX_CALL_BYTES = __RENDER_MAX_CALL_BYTES__;
+  const BODY_TOO_LARGE = __RENDER_BODY_TOO_LARGE__;
+  const MESSAGE_TOO_LARGE = __RENDER_MESSAGE_TOO_LARGE__;
+  // A request that fails after the page asked to leave is the page going away: it is not sent
+  // again, unless the page is still here this long after (it stayed, or its next page is slow).
+  const LEAVING_WAIT_MS = 1000;
+
+  // A second run in the same document (document.open() runs the document's scripts again) keeps
+  // the first run's relay, which still holds the page's port: it only listens again where the
+  // document's reopening took its listeners away. The mark is on this world's own view of the
+  // document, which the page's world does not see.
+  const MARK = '__quorelRelay';
+  if (typeof document[MARK] === 'function') {
+    document[MARK]();
+    return;
+  }
 
   const ownPort = document.createElement('span');
   let pagePort = null;
 
-  function answer(text) {
-    if (typeof text === 'string' && pagePort !== null) {
-      pagePort.dispatchEvent(new CustomEvent(ANSWER_EVENT, { detail: text }));
-    }
+  function toPage(answer) {
+    if (pagePort !== null) pagePort.dispatchEvent(new CustomEvent(ANSWER_EVENT, { detail: answer }));
   }
 
-  function forward(event) {
-    const text = event.detail;
-    if (typeof text !== 'string') return;
+  // --- Leaving --------------------------------------------------------------------------------
+
+  // The engine fails a document's requests when a navigation of its frame starts, after
+  // `beforeunload` and before `pagehide`.
+  let leavingSince = null;
+  let hidden = false;
+
+  function listenToLeaving() {
+    window.addEventListener('beforeunload', function () { leavingSince = Date.now(); }, true);
+    window.addEventListener('pagehide', function () { hidden = true; }, true);
+    window.addEventListener('pageshow', function () { hidden = false; leavingSince = null; }, true);
+  }
+
+  // --- The message route ------------------------------------------------------------------------
+
+  function post(text, onAnswer) {
     const handlers = window.webkit && window.webkit.messageHandlers;
     const handler = handlers && handlers[HANDLER];
     if (!handler) return;
     const reply = handler.postMessage({ text: text, address: document.URL });
     // A message that the shell does not answer rejects the reply; the page's call stays pending.
-    if (reply && typeof reply.then === 'function') reply.then(answer, function () {});
+    if (reply && typeof reply.then === 'function') reply.then(onAnswer, function () {});
+  }
+
+  // The shell's answer to a message, as the page's call script takes it.
+  function messageAnswer(text) {
+    let answer;
+    try {
+      answer = JSON.parse(text);
+    } catch (failure) {
+      return;
+    }
+    if (answer === null || typeof answer !== 'object') return;
+    if (Object.hasOwn(answer, 'bytes')) {
+      toPage({ callback: answer.callback, value: new Uint8Array(answer.bytes).buffer });
+    } else {
+      toPage(answer);
+    }
+  }
+
+  // A text that the page handed to `ipc.postMessage` itself goes as it is.
+  function sendText(text) {
+    if (text.length > MAX_CALL_BYTES) return toPage({ consoleError: 'JSON error: ' + MESSAGE_TOO_LARGE });
+    post(text, messageAnswer);
+  }
+
+  // A call of the call script: the JSON object's text, which gets the key as its last member.
+  function sendCall(text, error) {
+    if (text.length > MAX_CALL_BYTES) return toPage({ callback: error, value: BODY_TOO_LARGE });
+    if (text.length < 2 || text[text.length - 1] !== '}') return;
+    post(text.slice(0, -1) + ',"__CALL_KEY__":' + JSON.stringify(CALL_KEY) + '}', messageAnswer);
+  }
+
+  // --- The request route ------------------------------------------------------------------------
+
+  function isCallbackNumber(value) {
+    return typeof value === 'number' && Number.isInteger(value) && value >= 0 && value <= 0xFFFFFFFF;
+  }
+
+  // The size of a body that a fetch sends as it is, text or bytes, or -1 for anything else (a blob
+  // among them, which the shell's side could not read).
+  function bodySize(body) {
+    if (typeof body === 'string') return body.length;
+    if (ArrayBuffer.isView(body) || Object.prototype.toString.call(body) === '[object ArrayBuffer]') {
+      return body.byteLength;
+    }
+    return -1;
+  }
+
+  function requestFailed(id, failure) {
+    const answer = { request: id, failed: String(failure) };
+    if (leavingSince === null) return toPage(answer);
+    setTimeout(function () {
+      if (hidden) return;
+      leavingSince = null;
+      toPage(answer);
+    }, LEAVING_WAIT_MS);
+  }
+
+  function sendRequest(call) {
+    const id = call.id;
+    const size = bodySize(call.body);
+    if (typeof id !== 'number' || typeof call.cmd !== 'string' || !isCallbackNumber(call.callback) ||
+        !isCallbackNumber(call.error) || !Array.isArray(call.headers) || size < 0 ||
+        (call.contentType !== 'application/json' && call.contentType !== 'application/octet-stream')) {
+      return;
+    }
+    if (size > MAX_CALL_BYTES) return toPage({ request: id, callback: call.error, value: BODY_TOO_LARGE });
+    let headers;
+    try {
+      headers = new Headers();
+      for (const [name, value] of call.headers) headers.append(name, value);
+      headers.set('Content-Type', call.contentType);
+      headers.set('Bridge-Callback', String(call.callback));
+      headers.set('Bridge-Error', String(call.error));
+      headers.set('Bridge-Call-Key', CALL_KEY);
+    } catch (failure) {
+      return toPage({ request: id, callback: call.error, value: String(failure) });
+    }
+    const address = BRIDGE_SCHEME + '://localhost/' + encodeURIComponent(call.cmd);
+    fetch(address, { method: 'POST', body: call.body, headers: headers })
+      .then(function (response) {
+        const callback = response.headers.get('Bridge-Response') === 'ok' ? call.callback : call.error;
+        const type = String(response.headers.get('Content-Type') || '').split(',')[0];
+        const reading =
+          type === 'application/json' ? response.json()
+          : type === 'text/plain' ? response.text()
+          : response.arrayBuffer();
+        return reading.then(function (value) {
+          toPage({ request: id, callback: callback, value: value });
+        });
+      })
+      .catch(function (failure) {
+        requestFailed(id, failure);
+      });
+  }
+
+  // --- The page's port --------------------------------------------------------------------------
+
+  function fromPage(event) {
+    const detail = event.detail;
+    if (detail === null || typeof detail !== 'object') return;
+    if (typeof detail.text === 'string') {
+      sendText(detail.text);
+    } else if (typeof detail.call === 'string' && isCallbackNumber(detail.error)) {
+      sendCall(detail.call, detail.error);
+    } else if (detail.request !== null && typeof detail.request === 'object') {
+      sendRequest(detail.request);
+    }
   }
 
   function greet() {
@@ -49,7 +187,9 @@
     greet();
   }
 
-  ownPort.addEventListener(MESSAGE_EVENT, forward);
+  Object.defineProperty(document, MARK, { value: listenToLeaving });
+  listenToLeaving();
+  ownPort.addEventListener(MESSAGE_EVENT, fromPage);
   document.addEventListener(HELLO_EVENT, onHello, true);
   greet();
 })();

@@ -28,7 +28,7 @@ inline const context::AccessAuthority& program_authority() {
 
 struct BridgeUnderTest {
     std::shared_ptr<HandlerLog> log = std::make_shared<HandlerLog>();
-    std::unique_ptr<shell::bridge::WebViewBridge> bridge;
+    std::shared_ptr<shell::bridge::WebViewBridge> bridge;
 
     // Over the recording handler unless another one is given.
     explicit BridgeUnderTest(commands::CommandHandler handler = nullptr) {

@@ -21,9 +21,9 @@ namespace {
 constexpr std::string_view KEY = "Enc0d3Enc0d3Enc0d3Z9";
 
 // Just enough of a browser for the scripts beyond the empty document: a CustomEvent, a fetch that
-// keeps each body and then fails (so the request route is given up and the message route taken),
-// and the shell's message handler keeping each text. `FIXED_RANDOM` makes the random source give
-// zeros only.
+// lets the route check (OPTIONS) through and keeps each call's body and key before it fails (so the
+// call goes again as a message, and the message route is taken from then on), and the shell's
+// message handler keeping each text. `FIXED_RANDOM` makes the random source give zeros only.
 constexpr std::string_view BROWSER = R"js(
 class CustomEvent extends Event {
   constructor(type, init) { super(type); this.detail = init.detail; }
@@ -33,10 +33,13 @@ if (FIXED_RANDOM) {
   Object.defineProperty(globalThis, 'crypto', {value: {getRandomValues(array) { array.fill(0); return array; }}});
 }
 // Kept as own members of objects without a prototype, out of reach of what a page replaces.
-const seen = {__proto__: null, bodies: {__proto__: null}, bodyCount: 0, texts: {__proto__: null}, textCount: 0};
+const seen = {__proto__: null, bodies: {__proto__: null}, bodyCount: 0, texts: {__proto__: null}, textCount: 0,
+              key: null};
 window.fetch = function (address, init) {
+  if (init.method === 'OPTIONS') return Promise.resolve({});
   seen.bodies[seen.bodyCount++] = init.body;
-  return Promise.reject(new TypeError('blocked by the page policy'));
+  seen.key = init.headers.get('Bridge-Call-Key');
+  return Promise.reject(new TypeError('the request failed'));
 };
 window.webkit = {messageHandlers: {[HANDLER_NAME]: {postMessage(message) {
   seen.texts[seen.textCount++] = message.text;
@@ -62,9 +65,10 @@ const exit = process.exit;
 const later = setTimeout;
 )js";
 
-// Both routes for one payload, made anew for each writing: the request route's body, then (the
-// request route given up by then) the message route's text; each next to the plain writing, or
-// the error each failed with. One line each, in the order expected, got.
+// Both routes for one payload, made anew for each writing: the request route's body; the same call
+// again as a message, a repeat of itself, once its request failed; then, with the request route
+// given up, a new call's message text. Each next to what it should be, or to the error the plain
+// writing failed with; then the key that the request carried. One line each, expected then got.
 constexpr std::string_view CALLS = R"js(
 const bridge = window.__DESKTOP_BRIDGE__;
 const isRaw = (payload) => payload instanceof ArrayBuffer || plainIsView(payload) || plainIsArray(payload);
@@ -84,30 +88,40 @@ function call(callback) {
     return 'fails: ' + failure;
   }
 }
-let out = '';
-const requestFailure = call(1);
-const body = seen.bodies[0];
-// A byte array as the whole payload goes as raw bytes, not as JSON.
-if (isRaw(makePayload())) {
-  out += 'raw\n' + (typeof body === 'string' ? body : 'raw') + '\n';
-} else {
-  out += plain().text + '\n' + (requestFailure !== null ? requestFailure : body) + '\n';
+function messageOf(callback, payloadText, repeat) {
+  return '{"cmd":"print_raw","callback":' + callback + ',"error":' + (callback + 1) +
+    ',"options":{"requestRouteBlocked":true},"payload":' + payloadText + (repeat ? ',"repeat":true' : '') +
+    ',"__CALL_KEY__":"' + KEY + '"}';
 }
-bridge.postMessage({cmd: 'list_printers', callback: 3, error: 4, payload: {}});
-later(() => {
+function sentText(callback) {
+  const start = '{"cmd":"print_raw","callback":' + callback + ',';
+  for (let i = 0; i < seen.textCount; i++) {
+    if (seen.texts[i].startsWith(start)) return seen.texts[i];
+  }
+  return 'nothing sent';
+}
+const settle = () => new Promise(resolve => later(resolve, 20));
+(async () => {
+  let out = '';
+  const requestFailure = call(1);
+  bridge.postMessage({cmd: 'list_printers', callback: 3, error: 4, payload: {}});
+  await settle();
   const expected = plain();
-  out += (expected.failed ? expected.text
-    : '{"cmd":"print_raw","callback":5,"error":6,"options":{"requestRouteBlocked":true},"payload":' + expected.text +
-      ',"__CALL_KEY__":"' + KEY + '"}') + '\n';
-  const before = seen.textCount;
+  // A byte array as the whole payload goes as raw bytes, not as JSON.
+  if (isRaw(makePayload())) {
+    out += 'raw\n' + (typeof seen.bodies[0] === 'string' ? seen.bodies[0] : 'raw') + '\n';
+  } else {
+    out += expected.text + '\n' + (requestFailure !== null ? requestFailure : seen.bodies[0]) + '\n';
+  }
+  out += (requestFailure !== null ? 'nothing sent' : messageOf(1, expected.text, true)) + '\n' + sentText(1) + '\n';
   const messageFailure = call(5);
-  later(() => {
-    out += (messageFailure !== null ? messageFailure
-      : seen.textCount > before ? seen.texts[seen.textCount - 1] : 'nothing sent') + '\n';
-    writeFile(OUT_PATH, out);
-    exit(0);
-  }, 20);
-}, 20);
+  await settle();
+  out += (expected.failed ? expected.text : messageOf(5, expected.text, false)) + '\n' +
+         (messageFailure !== null ? messageFailure : sentText(5)) + '\n';
+  out += KEY + '\n' + seen.key + '\n';
+  writeFile(OUT_PATH, out);
+  exit(0);
+})();
 )js";
 
 struct EncodingCase {
@@ -210,9 +224,11 @@ TEST_P(CallScriptEncoding, WritesWhatThePlainReplacerWrites) {
     std::ifstream in(out_path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 4u) << node_out;
+    ASSERT_EQ(lines.size(), 8u) << node_out;
     EXPECT_EQ(lines[1], lines[0]) << "request route";
-    EXPECT_EQ(lines[3], lines[2]) << "message route";
+    EXPECT_EQ(lines[3], lines[2]) << "the failed request again, as a message";
+    EXPECT_EQ(lines[5], lines[4]) << "message route";
+    EXPECT_EQ(lines[7], lines[6]) << "the key that the relay adds to a request";
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, CallScriptEncoding, ::testing::ValuesIn(CASES),

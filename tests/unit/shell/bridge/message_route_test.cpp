@@ -7,6 +7,7 @@
 
 #include "bridge_test_support.h"
 #include "context/plugin_command.h"
+#include "shell/bridge/call_limits.h"
 #include "support/json_writer.h"
 
 namespace pos::shell::bridge {
@@ -28,7 +29,7 @@ struct Message {
 };
 
 // Posted by the store's login page unless another address is given.
-std::vector<std::string> post(WebViewBridge* bridge, std::string_view text,
+std::vector<std::string> post(const std::shared_ptr<WebViewBridge>& bridge, std::string_view text,
                               std::optional<std::string> address = std::nullopt) {
     testing::AnswerLog log;
     handle_bridge_message(bridge, text, address.value_or(testing::store_origin() + "/store/login"),
@@ -76,11 +77,16 @@ TEST(MessageRoute, UnreadableMessagesGoToTheConsoleUnanswered) {
          "invalid type for `headers.Bridge-Channel-Id`: expected a string"},
         {R"({"cmd":"print_raw","options":{"requestRouteBlocked":"yes"},)" + base + "}",
          "invalid type for `requestRouteBlocked`: expected a boolean"},
+        {R"({"cmd":"print_raw","repeat":1,)" + base + "}", "invalid type for `repeat`: expected a boolean"},
+        {R"({"cmd":"print_raw","repeat":true,"repeat":true,)" + base + "}", "duplicate field `repeat`"},
+        // Refused before it is parsed: a call of the right key, padded past the limit.
+        {R"({"cmd":"print_raw",)" + base + std::string(MAX_CALL_BYTES, ' ') + "}",
+         "message is larger than the limit of 33554432 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         BridgeUnderTest under_test;
-        EXPECT_THAT(post(under_test.bridge.get(), c.text),
+        EXPECT_THAT(post(under_test.bridge, c.text),
                     ::testing::ElementsAre(console_error("JSON error: " + c.reason)));
         EXPECT_TRUE(under_test.log->calls.empty());
     }
@@ -89,7 +95,7 @@ TEST(MessageRoute, UnreadableMessagesGoToTheConsoleUnanswered) {
          {"not json", "", "{\"cmd\":\"print_raw\",", "{} {}", "{\"payload\":[1,]}"}) {
         SCOPED_TRACE(text);
         BridgeUnderTest under_test;
-        const auto answers = post(under_test.bridge.get(), text);
+        const auto answers = post(under_test.bridge, text);
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_THAT(answers[0], ::testing::StartsWith(R"({"consoleError":"JSON error: )"));
         EXPECT_GT(answers[0].size(), console_error("JSON error: ").size());
@@ -100,9 +106,9 @@ TEST(MessageRoute, UnreadableMessagesGoToTheConsoleUnanswered) {
 TEST(MessageRoute, DroppedWithoutATrace) {
     BridgeUnderTest under_test;
     EXPECT_TRUE(post(nullptr, Message{}.text()).empty());
-    EXPECT_TRUE(post(under_test.bridge.get(), Message{}.text(), "").empty());
-    EXPECT_TRUE(post(under_test.bridge.get(), Message{}.text(), "no address").empty());
-    EXPECT_TRUE(post(under_test.bridge.get(), "not json", "no address").empty());
+    EXPECT_TRUE(post(under_test.bridge, Message{}.text(), "").empty());
+    EXPECT_TRUE(post(under_test.bridge, Message{}.text(), "no address").empty());
+    EXPECT_TRUE(post(under_test.bridge, "not json", "no address").empty());
     EXPECT_TRUE(under_test.log->calls.empty());
 }
 
@@ -131,7 +137,7 @@ TEST(MessageRoute, CallAsTheHandlerSeesIt) {
         Message message;
         message.payload = c.payload;
         message.options = c.options;
-        const auto answers = post(under_test.bridge.get(), message.text());
+        const auto answers = post(under_test.bridge, message.text());
         EXPECT_THAT(answers, ::testing::ElementsAre(R"({"callback":11,"value":null})"));
         ASSERT_EQ(under_test.log->calls.size(), 1u);
         const auto& call = under_test.log->calls[0];
@@ -149,7 +155,7 @@ TEST(MessageRoute, CallAsTheHandlerSeesIt) {
             R"({"extra":{"deep":[1,{"x":null}]},"cmd":"print_raw","callback":0,"error":4294967295,)"
             R"("payload":{},"__CALL_KEY__":)" +
             support::json_string(testing::CALL_KEY) + "}";
-        EXPECT_THAT(post(under_test.bridge.get(), text),
+        EXPECT_THAT(post(under_test.bridge, text),
                     ::testing::ElementsAre(R"({"callback":0,"value":null})"));
     }
 }
@@ -175,7 +181,7 @@ TEST(MessageRoute, AdmissionBySenderAddress) {
         BridgeUnderTest under_test;
         Message message;
         message.cmd = support::json_string(c.command);
-        const auto answers = post(under_test.bridge.get(), message.text(), c.address);
+        const auto answers = post(under_test.bridge, message.text(), c.address);
         if (c.admitted) {
             EXPECT_THAT(answers, ::testing::ElementsAre(R"({"callback":11,"value":null})"));
             EXPECT_EQ(under_test.log->calls.size(), 1u);
@@ -255,7 +261,7 @@ TEST(MessageRoute, AnswerEncodings) {
         };
         Message message;
         message.options = c.options;
-        EXPECT_THAT(post(under_test.bridge.get(), message.text()), ::testing::ElementsAre(c.answer));
+        EXPECT_THAT(post(under_test.bridge, message.text()), ::testing::ElementsAre(c.answer));
         EXPECT_EQ(under_test.bridge->parked_answers().size(), c.parked);
     }
 }
@@ -275,13 +281,13 @@ TEST(MessageRoute, ParkedAnswersAreFetchedOnce) {
     };
     Message message;
     message.options = "{}";
-    EXPECT_THAT(post(under_test.bridge.get(), message.text()),
+    EXPECT_THAT(post(under_test.bridge, message.text()),
                 ::testing::ElementsAre(R"({"callback":11,"channel":0})"));
-    EXPECT_THAT(post(under_test.bridge.get(), message.text()),
+    EXPECT_THAT(post(under_test.bridge, message.text()),
                 ::testing::ElementsAre(R"({"callback":11,"channel":1})"));
 
     const std::string fetch_path = "/plugin%3Abridge%7Cfetch_channel";
-    const auto fetch_by_request = [&](std::string_view id, WebViewBridge* bridge) {
+    const auto fetch_by_request = [&](std::string_view id, const std::shared_ptr<WebViewBridge>& bridge) {
         testing::ResponseLog log;
         auto headers = testing::with(testing::page_headers(), "Origin", "http://127.0.0.1:9");
         headers.emplace_back("Bridge-Channel-Id", std::string(id));
@@ -293,18 +299,18 @@ TEST(MessageRoute, ParkedAnswersAreFetchedOnce) {
         Message fetch;
         fetch.cmd = support::json_string(context::CHANNEL_FETCH_COMMAND);
         fetch.options = fmt::format(R"({{"headers":{{"Bridge-Channel-Id":"{}"}}{}}})", id, options_extra);
-        return post(under_test.bridge.get(), fetch.text(), "http://127.0.0.1:9/frame");
+        return post(under_test.bridge, fetch.text(), "http://127.0.0.1:9/frame");
     };
 
     {
         SCOPED_TRACE("another web view has nothing parked");
         BridgeUnderTest other;
-        EXPECT_EQ(testing::text_of(fetch_by_request("0", other.bridge.get()).body), R"("data not found")");
+        EXPECT_EQ(testing::text_of(fetch_by_request("0", other.bridge).body), R"("data not found")");
     }
-    const HttpResponse json = fetch_by_request("0", under_test.bridge.get());
+    const HttpResponse json = fetch_by_request("0", under_test.bridge);
     EXPECT_THAT(json.headers, ::testing::Contains(::testing::Pair("Content-Type", "application/json")));
     EXPECT_EQ(testing::text_of(json.body), large);
-    EXPECT_EQ(testing::text_of(fetch_by_request("0", under_test.bridge.get()).body), R"("data not found")");
+    EXPECT_EQ(testing::text_of(fetch_by_request("0", under_test.bridge).body), R"("data not found")");
 
     // The fetch's own answer is never parked again, whatever its size.
     EXPECT_THAT(fetch_by_message("1", ""),
@@ -315,7 +321,7 @@ TEST(MessageRoute, ParkedAnswersAreFetchedOnce) {
                 ::testing::ElementsAre(R"({"callback":12,"value":"missing channel id header"})"));
 
     // Numbers count up; a freed number is not given out again at once.
-    EXPECT_THAT(post(under_test.bridge.get(), message.text()),
+    EXPECT_THAT(post(under_test.bridge, message.text()),
                 ::testing::ElementsAre(R"({"callback":11,"channel":2})"));
     EXPECT_THAT(fetch_by_message("2", ""),
                 ::testing::ElementsAre(R"({"callback":11,"value":)" + large + "}"));

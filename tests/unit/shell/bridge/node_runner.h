@@ -9,6 +9,7 @@
 
 #include "fixtures/run_tool.h"
 #include "shell/page_scripts.h"
+#include "support/json_writer.h"
 
 namespace pos::shell {
 
@@ -39,13 +40,16 @@ globalThis.document = Object.assign(new EventTarget(), {
 
 // The empty document, the rest of a table's browser (which finds the message handler's name in
 // HANDLER_NAME), then the scripts in the order the web view runs them: the page-world scripts, then
-// the relay (its own world in the browser; here the same one, which only makes catching easier).
+// the relay in a script world of its own, a context with built-ins of its own that shares only the
+// window, the document and the web engine's classes with the page, as the shell's world does.
 inline std::string page_program(const PageScripts& scripts, std::string_view browser) {
     std::string program = "const HANDLER_NAME = '" + std::string(BRIDGE_MESSAGE_HANDLER) + "';\n";
     program += EMPTY_DOCUMENT;
     program += browser;
     for (const auto& source : scripts.page_world) program += source + "\n";
-    program += scripts.relay + "\n";
+    program += "require('vm').runInContext(" + support::json_string(scripts.relay) +
+               ", require('vm').createContext({window, document, fetch: (...args) => window.fetch(...args), Headers,"
+               " CustomEvent, MouseEvent, setTimeout, console}));\n";
     return program;
 }
 

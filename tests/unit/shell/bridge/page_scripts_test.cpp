@@ -34,7 +34,6 @@ TEST(PageScripts, OrderAndWhatEachCarries) {
     const auto& window = scripts.page_world[6];
 
     EXPECT_THAT(flag, HasSubstr("'isDesktopShell'"));
-    EXPECT_THAT(call, HasSubstr("const CALL_KEY = \"" + std::string(KEY) + "\";"));
     EXPECT_THAT(call, HasSubstr("const OS_NAME = \"linux\";"));
     EXPECT_THAT(call, HasSubstr("const CHANNEL_FETCH_COMMAND = " +
                                 support::json_string(context::CHANNEL_FETCH_COMMAND)));
@@ -49,16 +48,19 @@ TEST(PageScripts, OrderAndWhatEachCarries) {
         EXPECT_THAT(*plugin, StartsWith("(function () {\n"));
     }
     EXPECT_THAT(scripts.relay, HasSubstr("const HANDLER = " + support::json_string(BRIDGE_MESSAGE_HANDLER)));
+    EXPECT_THAT(scripts.relay, HasSubstr("const BRIDGE_SCHEME = " + support::json_string(context::BRIDGE_SCHEME)));
+    EXPECT_THAT(scripts.relay, HasSubstr("const MAX_CALL_BYTES = 33554432;"));
 
-    // The key is written in the call script's closure, and nowhere else.
+    // The key is written in the relay's closure, in the shell's own script world, and in no script
+    // of the page's world.
+    EXPECT_THAT(scripts.relay, HasSubstr("const CALL_KEY = \"" + std::string(KEY) + "\";"));
     for (std::size_t i = 0; i < scripts.page_world.size(); ++i) {
-        if (i != 1) {
-            EXPECT_THAT(scripts.page_world[i], Not(HasSubstr(std::string(KEY)))) << i;
-        }
+        EXPECT_THAT(scripts.page_world[i], Not(HasSubstr(std::string(KEY)))) << i;
     }
-    EXPECT_THAT(scripts.relay, Not(HasSubstr(std::string(KEY))));
     // Nothing is left to fill in.
-    for (const auto& script : scripts.page_world) {
+    std::vector<std::string> all = scripts.page_world;
+    all.push_back(scripts.relay);
+    for (const auto& script : all) {
         EXPECT_THAT(script, Not(HasSubstr("__RENDER_")));
         EXPECT_THAT(script, Not(HasSubstr("__BUILD_")));
     }
@@ -66,7 +68,7 @@ TEST(PageScripts, OrderAndWhatEachCarries) {
 
 TEST(PageScripts, ValuesAreWrittenAsStringLiterals) {
     const PageScripts scripts = render_page_scripts("a\"b\\c\u2028", "win\"dow", "</script>");
-    EXPECT_THAT(scripts.page_world[1], HasSubstr(R"(const CALL_KEY = "a\"b\\c\u2028";)"));
+    EXPECT_THAT(scripts.relay, HasSubstr(R"(const CALL_KEY = "a\"b\\c\u2028";)"));
     EXPECT_THAT(scripts.page_world[2], HasSubstr(R"(label: "win\"dow")"));
     EXPECT_THAT(scripts.page_world[2], HasSubstr(R"(label: "</script>")"));
 }

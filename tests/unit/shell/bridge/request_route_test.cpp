@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bridge_test_support.h"
 #include "commands/dispatch_command.h"
+#include "shell/bridge/call_limits.h"
 #include "context/plugin_command.h"
 
 namespace pos::shell::bridge {
@@ -27,7 +29,7 @@ struct Answered {
     std::vector<HttpResponse> responses;
 };
 
-Answered send(WebViewBridge* bridge, const HttpRequest& request) {
+Answered send(const std::shared_ptr<WebViewBridge>& bridge, const HttpRequest& request) {
     testing::ResponseLog log;
     handle_bridge_request(bridge, request, log.respond());
     return {std::move(log.responses)};
@@ -57,7 +59,7 @@ TEST(RequestRoute, StepsInOrder) {
         SCOPED_TRACE(method);
         HttpRequest request = post("/print_raw");
         request.method = method;
-        expect_plain(send(under_test.bridge.get(), request), 405, "only POST and OPTIONS are allowed");
+        expect_plain(send(under_test.bridge, request), 405, "only POST and OPTIONS are allowed");
     }
     {
         SCOPED_TRACE("the method is looked at before the web view");
@@ -71,13 +73,13 @@ TEST(RequestRoute, StepsInOrder) {
     }
     {
         SCOPED_TRACE("malformed");
-        expect_plain(send(under_test.bridge.get(), post("/print_raw", "{}", {})), 500,
+        expect_plain(send(under_test.bridge, post("/print_raw", "{}", {})), 500,
                      "missing Bridge-Call-Key header");
     }
     EXPECT_TRUE(under_test.log->calls.empty());
     {
         SCOPED_TRACE("accepted");
-        const auto answered = send(under_test.bridge.get(), post("/print_raw"));
+        const auto answered = send(under_test.bridge, post("/print_raw"));
         ASSERT_EQ(answered.responses.size(), 1u);
         EXPECT_EQ(answered.responses[0].status, 200);
         ASSERT_EQ(under_test.log->calls.size(), 1u);
@@ -136,7 +138,7 @@ TEST(RequestRoute, ParserTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BridgeUnderTest under_test;
-        expect_plain(send(under_test.bridge.get(), post("/print_raw", c.body, c.headers)), 500, c.text);
+        expect_plain(send(under_test.bridge, post("/print_raw", c.body, c.headers)), 500, c.text);
         EXPECT_TRUE(under_test.log->calls.empty());
     }
 }
@@ -145,7 +147,7 @@ TEST(RequestRoute, JsonThatDoesNotReadIsAnsweredWithTheReadersMessage) {
     for (const std::string body : {"{", "[1,]", "{\"a\":1} x", "\xFF"}) {
         SCOPED_TRACE(body);
         BridgeUnderTest under_test;
-        const auto answered = send(under_test.bridge.get(), post("/print_raw", body));
+        const auto answered = send(under_test.bridge, post("/print_raw", body));
         ASSERT_EQ(answered.responses.size(), 1u);
         EXPECT_EQ(answered.responses[0].status, 500);
         EXPECT_FALSE(answered.responses[0].body.empty());
@@ -188,7 +190,7 @@ TEST(RequestRoute, CallAsTheHandlerSeesIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BridgeUnderTest under_test;
-        const auto answered = send(under_test.bridge.get(), post(c.path, c.body, c.headers));
+        const auto answered = send(under_test.bridge, post(c.path, c.body, c.headers));
         ASSERT_EQ(answered.responses.size(), 1u);
         EXPECT_EQ(answered.responses[0].status, 200);
         ASSERT_EQ(under_test.log->calls.size(), 1u);
@@ -209,7 +211,7 @@ TEST(RequestRoute, CallAsTheHandlerSeesIt) {
     {
         SCOPED_TRACE("callback numbers");
         BridgeUnderTest under_test;
-        send(under_test.bridge.get(),
+        send(under_test.bridge,
              post("/print_raw", "{}",
                   with(with(page_headers(), "Bridge-Callback", "+7"), "Bridge-Error", "4294967295")));
         ASSERT_EQ(under_test.log->calls.size(), 1u);
@@ -220,8 +222,8 @@ TEST(RequestRoute, CallAsTheHandlerSeesIt) {
 
 TEST(RequestRoute, CallsOfOneWebViewShareOneJsonReader) {
     BridgeUnderTest under_test;
-    send(under_test.bridge.get(), post("/print_raw", "[1]"));
-    send(under_test.bridge.get(), post("/print_raw", R"({"a":2})"));
+    send(under_test.bridge, post("/print_raw", "[1]"));
+    send(under_test.bridge, post("/print_raw", R"({"a":2})"));
     ASSERT_EQ(under_test.log->calls.size(), 2u);
     EXPECT_NE(under_test.log->calls[0].reader, nullptr);
     EXPECT_EQ(under_test.log->calls[0].reader, under_test.log->calls[1].reader);
@@ -252,7 +254,7 @@ TEST(RequestRoute, ReplyTable) {
             commands::send_reply(std::move(call.responder), c.reply);
             return true;
         };
-        const auto answered = send(under_test.bridge.get(), post("/print_raw"));
+        const auto answered = send(under_test.bridge, post("/print_raw"));
         ASSERT_EQ(answered.responses.size(), 1u);
         const HttpResponse& response = answered.responses[0];
         EXPECT_EQ(response.status, 200);
@@ -302,6 +304,12 @@ TEST(RequestRoute, RejectionsBeforeAndAfterTheHandler) {
              throw std::runtime_error("second");
          },
          R"("first")", true},
+        {"the handler drops its responder unanswered", "/print_raw", testing::store_origin(),
+         [](commands::CommandCall& call) {
+             [[maybe_unused]] const auto dropped = std::move(call.responder);
+             return true;
+         },
+         R"("Command print_raw failed: no answer was given")", true},
         {"the asset origin may list printers", "/list_printers", std::string(context::ASSET_ORIGIN),
          [](commands::CommandCall& call) {
              commands::send_reply(std::move(call.responder), commands::CommandReply::rejection("listed"));
@@ -314,7 +322,7 @@ TEST(RequestRoute, RejectionsBeforeAndAfterTheHandler) {
         BridgeUnderTest under_test;
         under_test.log->behaviour = c.behaviour;
         const auto answered =
-            send(under_test.bridge.get(), post(c.path, "{}", with(page_headers(), "Origin", c.origin)));
+            send(under_test.bridge, post(c.path, "{}", with(page_headers(), "Origin", c.origin)));
         ASSERT_EQ(answered.responses.size(), 1u);
         EXPECT_EQ(answered.responses[0].status, 200);
         EXPECT_THAT(answered.responses[0].headers, ::testing::Contains(Pair("Bridge-Response", "error")));
@@ -344,7 +352,7 @@ TEST(RequestRoute, ProgramDispatcherBehindTheBridge) {
         SCOPED_TRACE(c.name);
         BridgeUnderTest under_test(commands::dispatch_command);
         const auto answered =
-            send(under_test.bridge.get(), post("/print_raw", c.body, testing::page_headers(c.content_type)));
+            send(under_test.bridge, post("/print_raw", c.body, testing::page_headers(c.content_type)));
         ASSERT_EQ(answered.responses.size(), 1u);
         EXPECT_EQ(text_of(answered.responses[0].body), c.rejection);
     }
@@ -372,11 +380,114 @@ TEST(RequestRoute, ChannelFetchWithoutAParkedAnswer) {
         BridgeUnderTest under_test;
         auto headers = with(page_headers(), "Origin", "https://foreign.example");
         if (c.channel_id) headers.emplace_back("bridge-channel-id", *c.channel_id);
-        const auto answered = send(under_test.bridge.get(), post(path, "{}", headers));
+        const auto answered = send(under_test.bridge, post(path, "{}", headers));
         ASSERT_EQ(answered.responses.size(), 1u);
         EXPECT_EQ(text_of(answered.responses[0].body), c.rejection);
         EXPECT_TRUE(under_test.log->calls.empty());
     }
+}
+
+// A body that the test hands over when it likes, as the web view layer does once it has read it.
+struct HeldBody {
+    std::optional<std::size_t> asked_limit;
+    BodyDone done;
+
+    BodySource source() {
+        return [this](std::size_t limit, BodyDone ready) {
+            asked_limit = limit;
+            done = std::move(ready);
+        };
+    }
+};
+
+// The body is read only for a call that passed the key check and the admission, and never beyond
+// the limit; what the headers alone decide is answered without it.
+TEST(RequestRoute, BodyIsReadOnlyForAnAdmittedCall) {
+    using testing::page_headers;
+    using testing::with;
+    struct Case {
+        std::string name;
+        HttpHeaders headers;
+        bool read;
+    };
+    const std::vector<Case> cases{
+        {"admitted", page_headers(), true},
+        {"a header missing", testing::without(page_headers(), "Bridge-Error"), false},
+        {"a type that is not read", page_headers("text/xml"), false},
+        {"refused by the admission", with(page_headers(), "Origin", "https://other.example"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BridgeUnderTest under_test;
+        testing::ResponseLog log;
+        HeldBody body;
+        handle_bridge_request(under_test.bridge,
+                              RequestHead{"POST", std::string(context::BRIDGE_ORIGIN) + "/print_raw", c.headers},
+                              body.source(), log.respond());
+        EXPECT_EQ(body.asked_limit.has_value(), c.read);
+        if (!c.read) {
+            EXPECT_EQ(log.responses.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(*body.asked_limit, MAX_CALL_BYTES);
+        // Nothing runs and nothing is answered while the body is being read.
+        EXPECT_TRUE(log.responses.empty());
+        EXPECT_TRUE(under_test.log->calls.empty());
+        body.done(testing::bytes_of(R"({"printerName":"Kitchen"})"));
+        ASSERT_EQ(log.responses.size(), 1u);
+        ASSERT_EQ(under_test.log->calls.size(), 1u);
+        EXPECT_EQ(under_test.log->calls[0].json, R"({"printerName":"Kitchen"})");
+    }
+}
+
+// A body that cannot be had is answered 500 with a text that says why; the command does not run.
+TEST(RequestRoute, BodyThatCannotBeHad) {
+    struct Case {
+        std::string name;
+        BodyBytes body;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"over the limit", std::unexpected(BodyFailure::too_large),
+         "payload is larger than the limit of 33554432 bytes"},
+        {"unreadable", std::unexpected(BodyFailure::unreadable), "failed to read the request body"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BridgeUnderTest under_test;
+        testing::ResponseLog log;
+        HeldBody body;
+        handle_bridge_request(under_test.bridge,
+                              RequestHead{"POST", std::string(context::BRIDGE_ORIGIN) + "/print_raw",
+                                          testing::page_headers()},
+                              body.source(), log.respond());
+        body.done(c.body);
+        expect_plain({log.responses}, 500, c.text);
+        EXPECT_TRUE(under_test.log->calls.empty());
+    }
+    {
+        SCOPED_TRACE("one byte over the limit, whole");
+        BridgeUnderTest under_test;
+        testing::ResponseLog log;
+        handle_bridge_request(under_test.bridge, post("/print_raw", std::string(MAX_CALL_BYTES + 1, ' ')),
+                              log.respond());
+        expect_plain({log.responses}, 500, "payload is larger than the limit of 33554432 bytes");
+    }
+}
+
+// A web view that goes while the body of one of its calls is read: the call is answered so.
+TEST(RequestRoute, WebViewGoneWhileTheBodyIsRead) {
+    BridgeUnderTest under_test;
+    testing::ResponseLog log;
+    HeldBody body;
+    handle_bridge_request(under_test.bridge,
+                          RequestHead{"POST", std::string(context::BRIDGE_ORIGIN) + "/print_raw",
+                                      testing::page_headers()},
+                          body.source(), log.respond());
+    under_test.bridge.reset();
+    body.done(testing::bytes_of("{}"));
+    expect_plain({log.responses}, 500, "failed to acquire webview reference");
+    EXPECT_TRUE(under_test.log->calls.empty());
 }
 
 }  // namespace
