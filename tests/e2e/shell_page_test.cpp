@@ -1,7 +1,12 @@
 // What the store page sees inside the shell and what it can do to the window: the start scripts'
-// values, window.open, window.close, and browsing data that outlives the process.
+// values, the preferred language, window.open, window.close, and browsing data that outlives the
+// process.
 
 #include <gmock/gmock.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "e2e/support/screenshot.h"
 #include "e2e/support/xdnd_drop.h"
@@ -36,6 +41,50 @@ TEST_F(ShellPage, SeesTheDesktopFlagTheLabelsAndThePathSeparators) {
 
     close_and_expect_zero(shell.run, shell.session, started->window);
 }
+
+struct LanguageCase {
+    const char* name;
+    // Added to the run's environment, whose LANG is C.UTF-8.
+    std::vector<std::string> environment;
+    const char* expected;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* out) { *out << c.name; }
+
+class ShellPageLanguage : public ShellTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+// The page's preferred language is the user's, from the locale variables, in the request's
+// Accept-Language as in navigator.language.
+TEST_P(ShellPageLanguage, IsTheUsersLanguage) {
+    const auto& c = GetParam();
+    auto store = start_store(stand_in_page(R"js(
+window.addEventListener('load', () => {
+  report('load', {language: navigator.language, languages: navigator.languages});
+});
+)js"));
+    auto options = shell_options();
+    options.extra_environment = c.environment;
+    ShellOnOwnX shell(options);
+    const auto started = wait_until_started(shell.run, *store, shell.session);
+    ASSERT_TRUE(started) << run_details(shell.run);
+    EXPECT_THAT(started->load.text("language"), Optional(std::string(c.expected)));
+    EXPECT_THAT(started->load.json("languages"), Optional("[\"" + std::string(c.expected) + "\"]"));
+    const auto request = store->wait_for_request(StoreStandIn::STORE_HOST, START_PATH, 0ms);
+    ASSERT_TRUE(request);
+    EXPECT_THAT(request->header("Accept-Language"), Optional(std::string(c.expected)));
+    close_and_expect_zero(shell.run, shell.session, started->window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, ShellPageLanguage,
+    ::testing::Values(
+        LanguageCase{"c_locale", {}, "en-US"},
+        // Not generated on the test machines (`locale -a`): the C library falls back to "C" for
+        // it, the user's language must not.
+        LanguageCase{"locale_not_generated", {"LANG=de_DE.UTF-8"}, "de-DE"},
+        LanguageCase{"language_list_over_the_locale", {"LANGUAGE=pt_BR:de", "LANG=de_DE.UTF-8"}, "pt-BR"},
+        LanguageCase{"c_locale_ignores_the_language_list", {"LANGUAGE=de"}, "en-US"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // With a user's click behind it (so the engine's pop-up rule does not refuse it first),
 // window.open and a link to a new window open nothing: window.open gives null, no second window

@@ -4,16 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdlib>
 #include <utility>
 
 #include "context/build_settings.h"
 #include "shell/app_handle.h"
 #include "shell/data_folder.h"
+#include "shell/gtk/desktop_language.h"
 #include "shell/gtk/missing_runtime_dialog.h"
 #include "shell/gtk/runtime_check.h"
-#include "shell/interface_language.h"
 #include "shell/missing_runtime.h"
 #include "shell/page_scripts.h"
 #include "shell/ready_setup.h"
@@ -120,12 +119,9 @@ gtk::WebEngine& Application::web_engine() {
         const auto folders = resolve_webview_data_folder(
             context_.config.identifier,
             {environment("XDG_DATA_HOME"), environment("XDG_CACHE_HOME"), std::string(g_get_home_dir())});
-        const char* messages_locale = std::setlocale(LC_MESSAGES, nullptr);
-        const std::string language =
-            interface_language(environment("LANGUAGE").value_or(""), messages_locale ? messages_locale : "");
         engine_ = std::make_unique<gtk::WebEngine>(
-            folders, language, *context_.assets, [this](WebKitWebView* view) { return find_host(view); },
-            hold_);
+            folders, gtk::desktop_interface_language(), *context_.assets,
+            [this](WebKitWebView* view) { return find_host(view); }, hold_);
     }
     return *engine_;
 }

@@ -4,14 +4,18 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pos::shell {
 namespace {
 
 struct LanguageCase {
     std::string name;
-    std::string language_list;
-    std::string locale;
+    // The first of LC_ALL, LC_MESSAGES and LANG that is set.
+    std::string_view locale;
+    // GLib's list of language names for messages under that environment.
+    std::vector<std::string_view> language_names;
     std::string expected;
 };
 
@@ -21,25 +25,55 @@ class InterfaceLanguage : public ::testing::TestWithParam<LanguageCase> {};
 
 TEST_P(InterfaceLanguage, IsTheUsersLocaleAsATag) {
     const auto& c = GetParam();
-    EXPECT_EQ(interface_language(c.language_list, c.locale), c.expected);
+    EXPECT_EQ(interface_language(c.locale, c.language_names), c.expected);
 }
 
+// The lists are what GLib gives for the environment that each row describes.
 INSTANTIATE_TEST_SUITE_P(
     Cases, InterfaceLanguage,
-    ::testing::Values(LanguageCase{"plain_locale", "", "en_US.UTF-8", "en-US"},
-                      LanguageCase{"modifier_dropped", "", "de_DE.UTF-8@euro", "de-DE"},
-                      LanguageCase{"modifier_without_encoding", "", "sr_RS@latin", "sr-RS"},
-                      LanguageCase{"language_only", "", "fr", "fr"},
-                      LanguageCase{"language_list_first_entry_wins", "pt_BR:en", "en_US.UTF-8", "pt-BR"},
-                      LanguageCase{"empty_first_entry_falls_back", ":de", "en_GB.UTF-8", "en-GB"},
-                      LanguageCase{"c_locale_is_untranslated_english", "", "C", "en-US"},
-                      LanguageCase{"c_utf8_locale_is_untranslated_english", "", "C.UTF-8", "en-US"},
-                      LanguageCase{"posix_locale_is_untranslated_english", "", "POSIX", "en-US"},
-                      // As for message catalogues, the C locale turns the language list off.
-                      LanguageCase{"c_locale_ignores_language_list", "de", "C", "en-US"},
-                      LanguageCase{"nothing_set_is_untranslated_english", "", "", "en-US"},
-                      LanguageCase{"composite_locale_name_is_untranslated_english", "",
-                                   "LC_CTYPE=en_US.UTF-8;LC_MESSAGES=C", "en-US"}),
+    ::testing::Values(
+        LanguageCase{"plain_locale", "en_US.UTF-8", {"en_US.UTF-8", "en_US", "en.UTF-8", "en", "C"}, "en-US"},
+        // LANG=de_DE.UTF-8 where that locale is not generated: the name alone decides.
+        LanguageCase{"locale_named_but_not_generated",
+                     "de_DE.UTF-8",
+                     {"de_DE.UTF-8", "de_DE", "de.UTF-8", "de", "C"},
+                     "de-DE"},
+        LanguageCase{"modifier_dropped",
+                     "de_DE.UTF-8@euro",
+                     {"de_DE.UTF-8@euro", "de_DE@euro", "de.UTF-8@euro", "de@euro", "de_DE.UTF-8", "de_DE",
+                      "de.UTF-8", "de", "C"},
+                     "de-DE"},
+        LanguageCase{"modifier_without_encoding",
+                     "sr_RS@latin",
+                     {"sr_RS@latin", "sr_RS", "sr@latin", "sr", "C"},
+                     "sr-RS"},
+        LanguageCase{"language_only", "fr", {"fr", "C"}, "fr"},
+        // LANG=german: GLib resolves the alias, the locale variable itself is not a language tag.
+        LanguageCase{"alias_resolved_by_the_list",
+                     "german",
+                     {"de_DE.ISO-8859-1", "de_DE", "de.ISO-8859-1", "de", "C"},
+                     "de-DE"},
+        // LANGUAGE=pt_BR:en over LANG=en_US.UTF-8.
+        LanguageCase{"language_list_first_entry_wins", "en_US.UTF-8", {"pt_BR", "pt", "en", "C"}, "pt-BR"},
+        // LANGUAGE=:de, whose empty entry the C library passes over as well.
+        LanguageCase{"empty_entry_passed_over", "en_GB.UTF-8", {"", "de", "C"}, "de"},
+        // LANGUAGE=1de:fr.
+        LanguageCase{"entry_without_a_language_passed_over", "en_GB.UTF-8", {"1de", "fr", "C"}, "fr"},
+        // LANGUAGE=C:de: the C library stops at "C" and translates nothing.
+        LanguageCase{"c_entry_stops_the_list", "de_DE.UTF-8", {"C", "de", "C"}, "en-US"},
+        LanguageCase{"no_names_leaves_the_locale", "de_AT.UTF-8", {}, "de-AT"},
+        LanguageCase{"c_locale_is_untranslated_english", "C", {"C", "C"}, "en-US"},
+        LanguageCase{"c_utf8_locale_is_untranslated_english", "C.UTF-8", {"C.UTF-8", "C", "C"}, "en-US"},
+        LanguageCase{"posix_locale_is_untranslated_english", "POSIX", {"POSIX", "C"}, "en-US"},
+        // LANGUAGE=de over LANG=C: GLib lists "de", the C library ignores it.
+        LanguageCase{"c_locale_ignores_language_list", "C", {"de", "C"}, "en-US"},
+        LanguageCase{"c_utf8_locale_ignores_language_list", "C.UTF-8", {"pt_BR", "pt", "C"}, "en-US"},
+        LanguageCase{"nothing_set_is_untranslated_english", "", {"C", "C"}, "en-US"},
+        LanguageCase{"nothing_set_ignores_language_list", "", {"de", "C"}, "en-US"},
+        LanguageCase{"composite_locale_name_is_untranslated_english",
+                     "LC_CTYPE=en_US.UTF-8;LC_MESSAGES=C",
+                     {"LC_CTYPE=en_US.UTF-8;LC_MESSAGES=C", "C"},
+                     "en-US"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
