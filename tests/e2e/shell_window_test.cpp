@@ -1,5 +1,5 @@
-// The window as the user sees it on the screen: title, inner and minimum size, place, icon, the
-// scale factor, and the store page filling it.
+// The window as the user sees it on the screen: title, class, inner and minimum size, place, icon,
+// the scale factor, and the store page filling it.
 
 #include <gmock/gmock.h>
 
@@ -25,7 +25,7 @@ class ShellWindowPlacement : public ShellTest, public ::testing::WithParamInterf
 // Without a window manager there is no frame, so the place is the centring formula on the whole
 // screen: (screen - window) / 2, truncated toward zero, and negative when the window is larger
 // than the screen (it is not moved into the screen).
-TEST_P(ShellWindowPlacement, HasTheProductTitleSizeMinimumPlaceAndIcon) {
+TEST_P(ShellWindowPlacement, HasTheProductTitleClassSizeMinimumPlaceAndIcon) {
     const auto& expected = GetParam();
     auto store = start_store(stand_in_page(load_beacon_script()));
     auto options = shell_options();
@@ -37,6 +37,9 @@ TEST_P(ShellWindowPlacement, HasTheProductTitleSizeMinimumPlaceAndIcon) {
     const auto window = started->window;
 
     EXPECT_EQ(shell.session.title(window), PRODUCT_TITLE);
+    // The class that the installed desktop entry names (StartupWMClass), so that a dock ties this
+    // window to the entry.
+    EXPECT_EQ(shell.session.window_class(window).instance, WINDOW_CLASS);
     const auto geometry = shell.session.geometry(window);
     EXPECT_EQ((Size{geometry.width, geometry.height}), expected.inner);
     EXPECT_EQ(geometry.x, expected.x);

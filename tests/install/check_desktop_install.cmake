@@ -1,6 +1,12 @@
 # Installs the build into a private prefix and checks that the desktop entry and the icons land
 # where the desktop looks for them.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DSOURCE_DIR=... -DAPP_IDENTIFIER=... -DPROGRAM=... -P this file
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DSOURCE_DIR=... -DAPP_IDENTIFIER=... -DPROGRAM=... -DWINDOW_CLASS=...
+#         -P this file
+# WINDOW_CLASS is the class that the end-to-end tests find on the shell's real window.
+
+if(NOT WINDOW_CLASS)
+  message(FATAL_ERROR "WINDOW_CLASS is not given")
+endif()
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
@@ -21,6 +27,7 @@ foreach(line
     "Comment=Quorel POS Zozir — desktop shell for silent direct printing"
     "Exec=${PROGRAM}"
     "Icon=${APP_IDENTIFIER}"
+    "StartupWMClass=${WINDOW_CLASS}"
     "X-AppVersion=0.1.0")
   string(FIND "${text}" "${line}\n" at)
   if(at EQUAL -1)

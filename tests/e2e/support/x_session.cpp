@@ -121,6 +121,14 @@ std::string XSession::title(Window window) const {
     return std::string(reinterpret_cast<const char*>(value.data.get()), value.items);
 }
 
+WindowClass XSession::window_class(Window window) const {
+    XClassHint hint{};
+    if (XGetClassHint(display_.get(), window, &hint) == 0) return {};
+    std::unique_ptr<char, XFreeDeleter> instance(hint.res_name);
+    std::unique_ptr<char, XFreeDeleter> class_name(hint.res_class);
+    return {instance ? instance.get() : "", class_name ? class_name.get() : ""};
+}
+
 WindowGeometry XSession::geometry(Window window) const {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display_.get(), window, &attributes);

@@ -27,6 +27,12 @@ struct Size {
     bool operator==(const Size&) const = default;
 };
 
+// The two parts of WM_CLASS; both empty when the window has none.
+struct WindowClass {
+    std::string instance;
+    std::string class_name;
+};
+
 // A connection to an X display with what the tests read and do there, as a user or a window
 // manager would: find a program's windows, read their properties, close them with the standard
 // WM_DELETE_WINDOW request, press keys and click (XTEST, as real input).
@@ -49,7 +55,8 @@ public:
     // timeout passes; returns its last result.
     bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const;
 
-    std::string title(Window window) const;  // _NET_WM_NAME, else WM_NAME
+    std::string title(Window window) const;         // _NET_WM_NAME, else WM_NAME
+    WindowClass window_class(Window window) const;  // WM_CLASS
     WindowGeometry geometry(Window window) const;
     std::optional<Size> minimum_size(Window window) const;  // WM_NORMAL_HINTS
     // The number of 32-bit values in _NET_WM_ICON (0 when there is none).
