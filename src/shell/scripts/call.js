@@ -13,9 +13,15 @@
 // is taken while the document is still empty, so that a call's text is the one the page asked for.
 (function () {
   'use strict';
-  // A second run in the same global (document.open() runs the document's scripts again) finds the
-  // first run's `ipc`, whose call script still serves the page, and takes nothing anew.
-  if (Object.getOwnPropertyDescriptor(window, 'ipc') !== undefined) return;
+  // The scripts run again in the same global when document.open() reopens the document, and when a
+  // frame's first, empty window takes in the frame's document. The first run's call script goes on
+  // serving the page and nothing is taken anew: it only links up with the new document's relay.
+  const RELINK = Symbol.for('quorel-bridge-relink');
+  const firstRun = window.__DESKTOP_BRIDGE__[RELINK];
+  if (typeof firstRun === 'function') {
+    firstRun();
+    return;
+  }
 
   const OS_NAME = __BUILD_OS_NAME__;
   const CHANNEL_FETCH_COMMAND = __RENDER_CHANNEL_FETCH_COMMAND__;
@@ -63,6 +69,8 @@
 
   const ownPort = document.createElement('span');
   let relayPort = null;
+  // The document whose relay this script is linked to, or is waiting to link to.
+  let linkedDocument = document;
   // What was handed over before the relay answered, by number: own members of an object without a
   // prototype, since an array's push or index setters could be the page's.
   const waiting = { __proto__: null };
@@ -94,7 +102,10 @@
 
   function onHello(event) {
     const port = event.relatedTarget;
-    if (port === ownPort || port === null || relayPort !== null || !documentStillEmpty()) return;
+    if (port === ownPort || port === null || relayPort !== null || document !== linkedDocument ||
+        !documentStillEmpty()) {
+      return;
+    }
     relayPort = port;
     apply(removeEventListener, document, [HELLO_EVENT, onHello, true]);
     greet();
@@ -141,9 +152,22 @@
     }
   }
 
+  // A new document in this global: its own relay, and a page load that starts on the request route.
+  // The same document reopened keeps its link.
+  function relink() {
+    if (document === linkedDocument) return;
+    linkedDocument = document;
+    relayPort = null;
+    requestRouteBlocked = false;
+    routeCheck = null;
+    apply(addEventListener, document, [HELLO_EVENT, onHello, true]);
+    greet();
+  }
+
   apply(addEventListener, ownPort, [ANSWER_EVENT, onAnswer]);
   apply(addEventListener, document, [HELLO_EVENT, onHello, true]);
   greet();
+  defineProperty(bridge, RELINK, { value: relink });
 
   Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: postMessage }) });
 
