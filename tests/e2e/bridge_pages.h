@@ -49,11 +49,14 @@ let violations = 0;
 document.addEventListener('securitypolicyviolation', () => { violations++; });
 )js";
 
-// Where the request route goes: the bridge's scheme is the first label of its reserved host.
-inline std::string bridge_origin() {
-    const std::string_view host = BRIDGE_HOST;
+// The origin that stands for one of the shell's reserved hosts: a scheme of its own, the host's
+// first label.
+inline std::string reserved_origin(std::string_view host) {
     return std::string(host.substr(0, host.find('.'))) + "://localhost";
 }
+
+// Where the request route goes.
+inline std::string bridge_origin() { return reserved_origin(BRIDGE_HOST); }
 
 // A page that runs `script` after the helpers; `script` may use BRIDGE_ORIGIN.
 inline std::string bridge_page(std::string_view script, std::string_view body_html = "") {

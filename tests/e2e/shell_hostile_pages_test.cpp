@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "bridge_pages.h"
 #include "e2e/support/process_memory.h"
@@ -343,6 +344,124 @@ TEST_F(ShellBridge, NoTrickOfAPageCatchesTheCallKey) {
     const auto lines = wrong_key_lines(shell.run.standard_error());
     EXPECT_THAT(lines, Each(Not(HasSubstr(*key))));
     EXPECT_GE(lines.size(), static_cast<std::size_t>(forged));
+    EXPECT_THAT(cups.jobs(), IsEmpty());
+    close_and_expect_zero(shell.run, shell.session, *window);
+}
+
+// ---- A flood of forged calls ----
+
+// How many forged requests the flood page sends, in rounds of a thousand at a time.
+constexpr int FLOOD = 20000;
+
+// A hostile page in the window: forged requests with wrong keys (many small ones, a few with 50 MB
+// bodies, one with a key of a megabyte), blob bodies to the bridge and to the asset origin, texts
+// of 60 MB through the message channel, and calls of its own through the bridge, which the
+// admission refuses. Then it goes back to the store.
+std::string flood_page() {
+    return bridge_page(fmt::format(R"js(
+const FLOOD = {}, ASSET_ORIGIN = {};
+const consoleErrors = [];
+const consoleError = console.error;
+console.error = (...args) => {{ consoleErrors.push(args.map(String).join(' ')); consoleError.apply(console, args); }};
+const settled = promise => promise.then(() => 'answered', () => 'failed');
+const counts = {{answered: 0, failed: 0}};
+const forge = (key, body) => settled(fetch(BRIDGE_ORIGIN + '/print_raw', {{method: 'POST', body, headers: {{
+  'Content-Type': 'application/json', 'Bridge-Callback': '1', 'Bridge-Error': '2', 'Bridge-Call-Key': key}}}}))
+  .then(how => {{ counts[how]++; }});
+window.addEventListener('load', async () => {{
+  for (let round = 0; round < FLOOD / 1000; ++round) {{
+    const sent = [];
+    for (let i = 0; i < 1000; ++i) sent.push(forge('forged-' + round + '-' + i, '{{"printerName":"Kitchen","data":[1]}}'));
+    await Promise.all(sent);
+  }}
+  const big = 'x'.repeat(50 * 1024 * 1024);
+  for (let i = 0; i < 4; ++i) await forge('forged-big-' + i, big);
+  await forge('k'.repeat(1024 * 1024), '{{}}');
+  await forge('forged-blob', new Blob(['{{}}']));
+  const assetBlob = await settled(fetch(ASSET_ORIGIN + '/', {{method: 'POST', body: new Blob(['x'])}}));
+  for (let i = 0; i < 3; ++i) window.ipc.postMessage('y'.repeat(60 * 1024 * 1024));
+  const refusals = [];
+  for (let i = 0; i < 2000; ++i) refusals.push(outcome(invoke('print_raw', {{printerName: 'Kitchen', data: [i & 255]}})));
+  const refused = (await Promise.all(refusals)).filter(got => got.value === 'Command print_raw not allowed by ACL').length;
+  await new Promise(resolve => setTimeout(resolve, 500));
+  await report('flooded', {{counts, assetBlob, refused, consoleErrors}});
+  location.href = 'https://store.localhost/store/after';
+}});
+)js",
+                                   FLOOD, support::json_string(reserved_origin(ASSET_HOST))));
+}
+
+// The store page: it waits until the test lets it go (the shell's memory measured), goes to the
+// flood, and once back, calls the shell and reports what it got.
+std::string flooded_store_page() {
+    return bridge_page(R"js(
+window.addEventListener('load', async () => {
+  if (location.pathname === '/store/after') {
+    const got = await outcome(invoke('list_printers'));
+    await report('after', {got});
+    return;
+  }
+  await report('before', {got: await outcome(invoke('list_printers'))});
+  for (;;) {
+    const go = await fetch('/store/go', {method: 'HEAD'});
+    if (go.ok) { location.href = 'https://other.localhost/flood'; return; }
+    await new Promise(resolve => setTimeout(resolve, 200));
+  }
+});
+)js");
+}
+
+double mib(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+// A foreign page's flood of forged calls holds nothing: the shell's memory is where it was, every
+// forged call was let go at once with a plain failure and one bounded line on standard error, the
+// blob bodies did not end the shell, and the store's next call is answered.
+TEST_F(ShellBridge, AFloodOfForgedCallsHoldsNothing) {
+    CupsServer cups;
+    auto store = std::make_unique<StoreStandIn>(sandbox());
+    store->serve(StoreStandIn::STORE_HOST, START_PATH, page_response(flooded_store_page()));
+    store->serve(StoreStandIn::STORE_HOST, "/store/after", page_response(flooded_store_page()));
+    store->serve(StoreStandIn::OTHER_HOST, "/flood", page_response(flood_page()));
+    ShellOnOwnX shell(shell_printing_to(cups));
+    const auto window = shell.session.wait_for_window(shell.run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+    ASSERT_TRUE(window) << run_details(shell.run);
+    ASSERT_TRUE(store->wait_for_report("before", WINDOW_TIMEOUT)) << run_details(shell.run);
+    std::this_thread::sleep_for(2s);
+    const auto before = proportional_set_size(shell.run.pid());
+    ASSERT_TRUE(before);
+
+    store->serve(StoreStandIn::STORE_HOST, "/store/go", page_response(""));
+    const auto flooded = store->wait_for_report("flooded", 2 * WINDOW_TIMEOUT);
+    ASSERT_TRUE(flooded) << run_details(shell.run);
+    const auto after = store->wait_for_report("after", WINDOW_TIMEOUT);
+    ASSERT_TRUE(after) << run_details(shell.run);
+    EXPECT_THAT(after->json("got"), Optional(resolved("[]")));
+    std::this_thread::sleep_for(2s);
+    const auto now = proportional_set_size(shell.run.pid());
+    ASSERT_TRUE(now);
+
+    // Every forged request failed as a load without an answer; the asset origin still answers.
+    EXPECT_THAT(flooded->json("counts"), Optional(fmt::format(R"({{"answered":0,"failed":{}}})", FLOOD + 6)));
+    // The blob bodies did not end the shell (the engine would, if asked for them).
+    EXPECT_TRUE(flooded->text("assetBlob"));
+    EXPECT_TRUE(shell.run.running());
+    EXPECT_THAT(flooded->json("refused"), Optional(std::string("2000")));
+    const std::string too_large = "JSON error: message is larger than the limit of 33554432 bytes";
+    EXPECT_THAT(flooded->json("consoleErrors"),
+                Optional(json_strings({too_large, too_large, too_large})));
+
+    const auto lines = wrong_key_lines(shell.run.standard_error());
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(FLOOD + 6));
+    std::size_t longest = 0;
+    for (const auto& line : lines) longest = std::max(longest, line.size());
+    EXPECT_LT(longest, 200u);
+    EXPECT_THAT(lines, Contains(HasSubstr("wrong call key of 1048576 bytes, the first 64 of them")));
+
+    // Nothing of the flood is held: what it took came back. A shell that kept each forged call
+    // (a few KB each, and the 200 MB of large bodies) would be hundreds of MB above.
+    std::cerr << fmt::format("shell's memory: {:.1f} MiB before the flood, {:.1f} MiB after it\n", mib(*before),
+                             mib(*now));
+    EXPECT_LT(mib(*now), mib(*before) + 100.0);
     EXPECT_THAT(cups.jobs(), IsEmpty());
     close_and_expect_zero(shell.run, shell.session, *window);
 }
