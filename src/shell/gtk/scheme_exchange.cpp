@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,10 +11,6 @@
 
 namespace pos::shell::gtk {
 namespace {
-
-// How much of a body one turn of the loop reads: a 15 MB call takes a handful of turns, with the
-// window's own events between them.
-constexpr gsize BODY_READ_STEP = 4 * 1024 * 1024;
 
 std::optional<context::HttpHeaders> read_headers(WebKitURISchemeRequest* request) {
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
@@ -27,52 +22,6 @@ std::optional<context::HttpHeaders> read_headers(WebKitURISchemeRequest* request
     const char* value = nullptr;
     while (soup_message_headers_iter_next(&iter, &name, &value)) out.emplace_back(name, value);
     return out;
-}
-
-// One body being read: owned by the read in flight, handed from each step to the next.
-struct BodyRead {
-    GRef<GInputStream> stream;
-    std::vector<std::uint8_t> bytes;
-    std::size_t limit = 0;
-    bridge::BodyDone done;
-    FailureHold* hold = nullptr;
-
-    void finish(bridge::BodyBytes result) {
-        hold->guard([&] { std::move(done)(std::move(result)); });
-    }
-};
-
-void read_step(std::unique_ptr<BodyRead> read);
-
-void on_step_read(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
-    GError* error = nullptr;
-    const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
-    if (got < 0) {
-        g_clear_error(&error);
-        read->finish(std::unexpected(bridge::BodyFailure::unreadable));
-        return;
-    }
-    // The step had made room for its read at the end: keep what came, drop the rest.
-    read->bytes.resize(read->bytes.size() - (BODY_READ_STEP - static_cast<std::size_t>(got)));
-    if (got == 0) {
-        read->finish(std::move(read->bytes));
-        return;
-    }
-    if (read->bytes.size() > read->limit) {
-        read->finish(std::unexpected(bridge::BodyFailure::too_large));
-        return;
-    }
-    read_step(std::move(read));
-}
-
-void read_step(std::unique_ptr<BodyRead> read) {
-    const std::size_t have = read->bytes.size();
-    read->bytes.resize(have + BODY_READ_STEP);
-    GInputStream* stream = read->stream.get();
-    std::uint8_t* into = read->bytes.data() + have;
-    g_input_stream_read_async(stream, into, BODY_READ_STEP, G_PRIORITY_DEFAULT, nullptr, on_step_read,
-                              read.release());
 }
 
 // Holds a request until it is answered; answers it with a plain failure if it goes unanswered.
@@ -107,19 +56,6 @@ std::optional<bridge::RequestHead> read_scheme_head(WebKitURISchemeRequest* requ
     auto headers = read_headers(request);
     if (!headers) return std::nullopt;
     return bridge::RequestHead{method, address, std::move(*headers)};
-}
-
-bridge::BodySource scheme_body(WebKitURISchemeRequest* request, FailureHold& hold) {
-    return [held = GRef<WebKitURISchemeRequest>::share(request), &hold](std::size_t limit,
-                                                                         bridge::BodyDone done) mutable {
-        auto read = std::make_unique<BodyRead>();
-        read->stream = GRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(held.get()));
-        read->limit = limit;
-        read->done = std::move(done);
-        read->hold = &hold;
-        if (!read->stream) return read->finish(std::vector<std::uint8_t>{});  // a request without a body
-        read_step(std::move(read));
-    };
 }
 
 void finish_scheme_request(WebKitURISchemeRequest* request, const context::AssetResponse& response) {

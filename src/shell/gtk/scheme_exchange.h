@@ -6,20 +6,13 @@
 
 #include "context/asset_request.h"
 #include "shell/bridge/script_bridge.h"
-#include "shell/gtk/failure_hold.h"
 
 namespace pos::shell::gtk {
 
 // A request of one of our schemes without its body: method, address and headers in the order they
-// came. Nothing when the engine cannot tell one of them. The body is never read here: the engine
-// cannot hand over every kind of body (asking for one that holds a blob ends the process), and
-// most requests are answered without it.
+// came. Nothing when the engine cannot tell one of them. The body is read apart, only where it is
+// needed (request_body.h).
 std::optional<bridge::RequestHead> read_scheme_head(WebKitURISchemeRequest* request);
-
-// Reads the request's body without holding up the loop, in steps, and stops once it is over the
-// limit. Only ever asked for the body of a call that the bridge has admitted: the page scripts of
-// the shell send text or bytes, never a blob. The reading's end runs under `hold`.
-bridge::BodySource scheme_body(WebKitURISchemeRequest* request, FailureHold& hold);
 
 // Finishes the engine's request with the answer: its status and reason, its headers in order, the
 // Content-Type header also as the response's content type, and its body.

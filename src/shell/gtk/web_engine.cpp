@@ -7,6 +7,7 @@
 #include "context/asset_protocol.h"
 #include "context/build_settings.h"
 #include "shell/bridge/script_bridge.h"
+#include "shell/gtk/request_body.h"
 #include "shell/gtk/scheme_exchange.h"
 #include "shell/gtk/web_view_host.h"
 
@@ -75,7 +76,7 @@ void WebEngine::serve_bridge(WebKitURISchemeRequest* request) {
     if (!head) return finish_scheme_request(request, bad_request_response());
     WebViewHost* host = find_host_(webkit_uri_scheme_request_get_web_view(request));
     bridge::handle_bridge_request(host ? host->bridge() : std::shared_ptr<bridge::WebViewBridge>(), std::move(*head),
-                                  scheme_body(request, hold_), scheme_responder(request));
+                                  request_body(request, hold_), scheme_responder(request));
 }
 
 void WebEngine::serve_asset(WebKitURISchemeRequest* request) {
