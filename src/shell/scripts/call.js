@@ -51,6 +51,9 @@
   const typedArrayLength = Object.getOwnPropertyDescriptor(typedArrayPrototype, 'length').get;
   const typedArrayName = Object.getOwnPropertyDescriptor(typedArrayPrototype, Symbol.toStringTag).get;
   const parse = JSON.parse;
+  const textEncoder = new TextEncoder();
+  const encodeText = TextEncoder.prototype.encode;
+  const typedArraySet = typedArrayPrototype.set;
   const encodeComponent = encodeURIComponent;
   const fetchResource = window.fetch;
   const HeadersClass = Headers;
@@ -193,6 +196,18 @@
   for (let i = 0; i < 256; i++) BYTE_TEXTS[i] = ',' + i;
   const HEX_PAIRS = [];
   for (let i = 0; i < 256; i++) HEX_PAIRS[i] = (i < 16 ? '0' : '') + i.toString(16);
+  // The same as bytes: the number of digits of each value, and its digits' character codes (at
+  // four places per value).
+  const DIGIT_COUNTS = new Uint8ArrayClass(256);
+  const DIGITS = new Uint8ArrayClass(256 * 4);
+  for (let i = 0; i < 256; i++) {
+    const text = '' + i;
+    DIGIT_COUNTS[i] = text.length;
+    for (let k = 0; k < text.length; k++) DIGITS[i * 4 + k] = text.charCodeAt(k);
+  }
+  const COMMA = 44;
+  const OPEN_BRACKET = 91;
+  const CLOSE_BRACKET = 93;
 
   // The JSON array of the first `length` (at least one) numbers of a Uint8Array, as JSON.stringify
   // writes an array of them. Read here by index, since the engine would call back into script for
@@ -211,6 +226,35 @@
     return text + ']';
   }
 
+  // How many bytes the text of bytesText() takes.
+  function bytesTextSize(bytes) {
+    const length = apply(typedArrayLength, bytes, []);
+    let size = length + 1;  // the brackets and the commas between the numbers
+    for (let i = 0; i < length; i++) size += DIGIT_COUNTS[bytes[i]];
+    return size;
+  }
+
+  // Writes the text of bytesText() into `out` at `at`, as UTF-8 (all of it ASCII); returns where it
+  // ends.
+  function writeBytesText(out, at, bytes) {
+    const length = apply(typedArrayLength, bytes, []);
+    out[at++] = OPEN_BRACKET;
+    for (let i = 0; i < length; i++) {
+      if (i !== 0) out[at++] = COMMA;
+      const value = bytes[i];
+      const digits = DIGIT_COUNTS[value];
+      const from = value * 4;
+      out[at] = DIGITS[from];
+      if (digits > 1) {
+        out[at + 1] = DIGITS[from + 1];
+        if (digits > 2) out[at + 2] = DIGITS[from + 2];
+      }
+      at += digits;
+    }
+    out[at++] = CLOSE_BRACKET;
+    return at;
+  }
+
   // 128 random bits in hex, new for every text written.
   function randomBits() {
     const bits = new Uint8ArrayClass(16);
@@ -220,14 +264,16 @@
     return text;
   }
 
-  // The payload's JSON text, the same as JSON.stringify with `toJsonValue` writes. Each Uint8Array
-  // (an ArrayBuffer as one) is written first as a string that the page cannot know, made of a NUL and
-  // random bits, and its numbers' text is put in its place afterwards. The places are taken in the
-  // order in which they were written; if the text holds another one (which only a page that guessed
-  // the 128 bits could put there) the payload is written the slow way instead.
-  function toJson(payload) {
+  // What the payload's JSON text (as JSON.stringify with `toJsonValue` writes it) is made of. Each
+  // Uint8Array (an ArrayBuffer as one) is written first as a string that the page cannot know, made
+  // of a NUL and random bits, and its bytes are kept as they were then; the text is cut at those
+  // places, taken in the order in which they were written. If the text holds another one (which
+  // only a page that guessed the 128 bits could put there) the payload is written the slow way
+  // instead. Gives {json} where there is no byte array, else {pieces, arrays, count}: count arrays
+  // standing between count + 1 pieces of text.
+  function layout(payload) {
     let bits = null;
-    const texts = { __proto__: null };
+    const arrays = { __proto__: null };
     let count = 0;
     function fromBytes(bytes) {
       // What is not a Uint8Array of the engine's own, or has no numbers (it may have lost its buffer),
@@ -236,25 +282,63 @@
       const length = apply(typedArrayLength, bytes, []);
       if (length === 0) return arrayFrom(bytes);
       if (bits === null) bits = randomBits();
-      texts[count++] = bytesText(bytes, length);
+      // A copy: what the page does to the array later (while the rest is written) changes nothing.
+      arrays[count++] = new Uint8ArrayClass(bytes);
       return '\u0000' + bits;
     }
     const json = stringify(payload, function (key, value) {
       return jsonValue(value, fromBytes);
     });
-    if (count === 0) return json;
+    if (count === 0) return { __proto__: null, json: json };
     // The NUL as JSON.stringify escapes it.
     const written = '"\\u0000' + bits + '"';
-    let text = '';
+    const pieces = { __proto__: null };
     let from = 0;
     for (let i = 0; i < count; i++) {
       const at = apply(indexOf, json, [written, from]);
-      if (at < 0) return stringify(payload, toJsonValue);
-      text += apply(slice, json, [from, at]) + texts[i];
+      if (at < 0) return { __proto__: null, json: stringify(payload, toJsonValue) };
+      pieces[i] = apply(slice, json, [from, at]);
       from = at + written.length;
     }
-    if (apply(indexOf, json, [written, from]) >= 0) return stringify(payload, toJsonValue);
-    return text + apply(slice, json, [from]);
+    if (apply(indexOf, json, [written, from]) >= 0) return { __proto__: null, json: stringify(payload, toJsonValue) };
+    pieces[count] = apply(slice, json, [from]);
+    return { __proto__: null, json: null, pieces: pieces, arrays: arrays, count: count };
+  }
+
+  // The payload's JSON text.
+  function toJson(payload) {
+    const made = layout(payload);
+    if (made.json !== null) return made.json;
+    let text = made.pieces[0];
+    for (let i = 0; i < made.count; i++) {
+      const bytes = made.arrays[i];
+      text += bytesText(bytes, apply(typedArrayLength, bytes, [])) + made.pieces[i + 1];
+    }
+    return text;
+  }
+
+  // The payload's JSON text as the UTF-8 bytes that a fetch would send of it, written straight
+  // into one buffer where the payload holds byte arrays (a large print job among them): building the
+  // text first and having it encoded took three times as long. A payload without any goes as its text.
+  function toJsonBody(payload) {
+    const made = layout(payload);
+    if (made.json !== null) return made.json;
+    const count = made.count;
+    const encoded = { __proto__: null };
+    let size = 0;
+    for (let i = 0; i <= count; i++) {
+      encoded[i] = apply(encodeText, textEncoder, [made.pieces[i]]);
+      size += apply(typedArrayLength, encoded[i], []);
+      if (i < count) size += bytesTextSize(made.arrays[i]);
+    }
+    const out = new Uint8ArrayClass(size);
+    let at = 0;
+    for (let i = 0; i <= count; i++) {
+      apply(typedArraySet, out, [encoded[i], at]);
+      at += apply(typedArrayLength, encoded[i], []);
+      if (i < count) at = writeBytesText(out, at, made.arrays[i]);
+    }
+    return out;
   }
 
   function isBytes(payload) {
@@ -309,7 +393,7 @@
       else body = StringClass(payload);
     } else {
       contentType = 'application/json';
-      body = toJson(payload);
+      body = toJsonBody(payload);
     }
     return {
       __proto__: null,

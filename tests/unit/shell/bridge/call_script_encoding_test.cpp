@@ -101,6 +101,8 @@ function sentText(callback) {
   return 'nothing sent';
 }
 const settle = () => new Promise(resolve => later(resolve, 20));
+// A body as the text it carries: the script sends large payloads as the text's UTF-8 bytes.
+const textOf = body => typeof body === 'string' ? body : new TextDecoder('utf-8', {ignoreBOM: true}).decode(body);
 (async () => {
   let out = '';
   const requestFailure = call(1);
@@ -111,7 +113,7 @@ const settle = () => new Promise(resolve => later(resolve, 20));
   if (isRaw(makePayload())) {
     out += 'raw\n' + (typeof seen.bodies[0] === 'string' ? seen.bodies[0] : 'raw') + '\n';
   } else {
-    out += expected.text + '\n' + (requestFailure !== null ? requestFailure : seen.bodies[0]) + '\n';
+    out += expected.text + '\n' + (requestFailure !== null ? requestFailure : textOf(seen.bodies[0])) + '\n';
   }
   out += (requestFailure !== null ? 'nothing sent' : messageOf(1, expected.text, true)) + '\n' + sentText(1) + '\n';
   const messageFailure = call(5);
@@ -179,6 +181,11 @@ constexpr std::array CASES = {
     EncodingCase{"ToJsonMethods",
                  "{a: {toJSON() { return {b: Uint8Array.of(1, 2)}; }}, d: {toJSON(key) { return key + '!'; }},"
                  " date: new Date(0), own: Object.assign(Uint8Array.of(1, 2), {toJSON() { return 'own'; }})}"},
+    // A byte array is written as it was when reached, whatever the page does to it while the rest
+    // is written (here: for as long as that takes).
+    EncodingCase{"ChangedWhileTheRestIsWritten",
+                 "(() => { const u = Uint8Array.of(1, 2); return {data: u, later: {toJSON() {"
+                 " u[0] = 99; queueMicrotask(() => { u[0] = 1; }); return 'x'; }}}; })()"},
     EncodingCase{"Maps",
                  "{m: new Map([['a', Uint8Array.of(1)], ['b', new Map([['c', 2]])], [3, [Uint8Array.of(4)]]])}"},
     // The method's result is written as it is: a Uint8Array from it as an object of its numbers.
