@@ -125,6 +125,25 @@ void BM_CheckJsonBody4MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckJsonBody4MiB)->Unit(benchmark::kMillisecond);
 
+// What the shell does with a print job's body: the check that it is JSON, which reads the `data`
+// array on its way, then the reading of the arguments, which takes that array as the check read
+// it. Goal: within twice the plain scan below.
+void BM_CheckAndReadData4MiB(benchmark::State& state) {
+    const pos::commands::JsonReader reader = pos::commands::make_json_reader();
+    for (auto _ : state) {
+        auto body = pos::commands::read_json_body(full_size_body(), reader);
+        if (!body) state.SkipWithError("the body was refused");
+        const pos::commands::CommandRequest request{"print_raw", std::move(*body), "main", {}};
+        pos::commands::CallArguments arguments(request);
+        auto name = pos::commands::read_argument<std::string>("print_raw", "printerName", arguments, no_grants());
+        auto data = pos::commands::read_argument<Payload>("print_raw", "data", arguments, no_grants());
+        if (!name || !data || data->size() != MAX_PRINT_PAYLOAD) state.SkipWithError("the arguments were not read");
+        benchmark::DoNotOptimize(data);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * full_size_body().size()));
+}
+BENCHMARK(BM_CheckAndReadData4MiB)->Unit(benchmark::kMillisecond);
+
 // Turns every run of digits into one byte, nothing else: no checks, no structure.
 void BM_ScanBaseline4MiB(benchmark::State& state) {
     const std::string& body = full_size_body();

@@ -10,7 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include "commands/body_text.h"
 #include "commands/command_responder.h"
+#include "commands/payload.h"
 #include "context/command_grant.h"
 
 namespace pos::commands {
@@ -23,11 +25,21 @@ using JsonReader = std::shared_ptr<simdjson::ondemand::parser>;
 
 inline JsonReader make_json_reader() { return std::make_shared<simdjson::ondemand::parser>(); }
 
+// A byte array of a JSON body that the body's check read whole on its way: where its "[" stands in
+// the text, and its bytes.
+struct ReadByteArray {
+    std::size_t at = 0;
+    Payload bytes;
+};
+
 // An argument body that is one JSON value, kept as its text. Whoever builds the call has already
-// checked that the text is JSON; the padding lets the reader scan it without copying.
+// checked that the text is JSON (read_json_body); the padding lets the reader scan it without
+// copying. The check hands on the long byte arrays it read (in the order of the text), so that the
+// argument reader takes a `data` array without reading it a second time.
 struct JsonBody {
-    simdjson::padded_string text;
+    BodyText text;
     JsonReader reader;
+    std::vector<ReadByteArray> byte_arrays;
 };
 
 // An argument body that is a byte buffer the page sent as it stands.
@@ -38,7 +50,7 @@ struct RawBody {
 using ArgumentBody = std::variant<JsonBody, RawBody>;
 
 inline ArgumentBody json_body(std::string_view text, JsonReader reader = nullptr) {
-    return JsonBody{simdjson::padded_string(text), std::move(reader)};
+    return JsonBody{BodyText(text), std::move(reader), {}};
 }
 inline ArgumentBody raw_body(std::vector<std::uint8_t> bytes) { return RawBody{std::move(bytes)}; }
 

@@ -22,6 +22,11 @@ namespace pos::commands {
 //
 // The reader, when given, checks the text (its index memory is then reused from call to call) and
 // goes with the body to the argument reader.
+//
+// On its way it reads each array whose elements are all written plainly as bytes (the `data` of a
+// print job) at the speed of a plain scan, and hands the long ones on with the body, so that the
+// argument reader does not read them again.
+std::expected<JsonBody, std::string> read_json_body(BodyText text, JsonReader reader = nullptr);
 std::expected<JsonBody, std::string> read_json_body(std::string_view text, JsonReader reader = nullptr);
 
 }  // namespace pos::commands

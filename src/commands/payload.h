@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,12 +19,17 @@ inline constexpr std::size_t MAX_PRINT_PAYLOAD = 4'194'304;
 // A `data` array longer than any job may be is only counted: the job is refused for its length
 // whatever its bytes are, so keeping tens of megabytes of them would only cost memory. Such a
 // payload knows its length and holds no bytes.
+//
+// The bytes never change once made, so copies of a payload share them: the body's check reads a
+// long `data` array once, and the argument reader takes those bytes without copying megabytes.
 class Payload {
 public:
     Payload() = default;
     // A byte string is a payload, so callers can hand one over as it stands.
-    Payload(std::vector<std::uint8_t> bytes) noexcept : bytes_(std::move(bytes)) {}  // NOLINT
-    Payload(std::initializer_list<std::uint8_t> bytes) : bytes_(bytes) {}
+    Payload(std::vector<std::uint8_t> bytes)  // NOLINT
+        : bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))) {}
+    Payload(std::initializer_list<std::uint8_t> bytes)
+        : bytes_(std::make_shared<const std::vector<std::uint8_t>>(bytes)) {}
 
     // An array of `length` elements, more than MAX_PRINT_PAYLOAD, whose values were not kept.
     static Payload counted_only(std::size_t length) {
@@ -33,16 +39,23 @@ public:
     }
 
     // How many bytes the page sent.
-    std::size_t size() const { return counted_length_ ? *counted_length_ : bytes_.size(); }
+    std::size_t size() const { return counted_length_ ? *counted_length_ : bytes().size(); }
     bool empty() const { return size() == 0; }
 
     // The bytes, all of them unless the payload was only counted (then none).
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_ ? *bytes_ : no_bytes(); }
 
-    bool operator==(const Payload&) const = default;
+    bool operator==(const Payload& other) const {
+        return counted_length_ == other.counted_length_ && bytes() == other.bytes();
+    }
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    static const std::vector<std::uint8_t>& no_bytes() {
+        static const std::vector<std::uint8_t> none;
+        return none;
+    }
+
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
     std::optional<std::size_t> counted_length_;
 };
 

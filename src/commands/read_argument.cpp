@@ -135,7 +135,7 @@ struct ArgumentLookup {
     std::string_view command;
     std::string_view key;
 
-    std::string_view text() const { return {arguments.body_->data(), arguments.body_->size()}; }
+    std::string_view text() const { return arguments.body_->text.view(); }
     simdjson::ondemand::parser& reader() const { return *arguments.reader_; }
 
     // Where the value of the member named `key` starts in the body's object; the first such member
@@ -196,7 +196,7 @@ struct ArgumentLookup {
         if (end == json_text::npos) return malformed();
         // The body goes on after the string and is padded at its end, so the reader can take the
         // string where it stands.
-        const std::size_t readable = arguments.body_->size() - at + simdjson::SIMDJSON_PADDING;
+        const std::size_t readable = text().size() - at + simdjson::SIMDJSON_PADDING;
         simdjson::ondemand::document document;
         if (auto error = reader().iterate(text().data() + at, end - at, readable).get(document)) {
             return reader_error(error);
@@ -257,7 +257,7 @@ struct ArgumentLookup {
 
     // At most what the body could hold: every element takes two characters or more.
     std::size_t payload_reserve() const {
-        return std::min(kPayloadReserveLimit, arguments.body_->size() / 2 + 1);
+        return std::min(kPayloadReserveLimit, text().size() / 2 + 1);
     }
 
     ReasonOr<std::string> convert(std::size_t at, std::type_identity<std::string>) {
@@ -275,6 +275,10 @@ struct ArgumentLookup {
 
     ReasonOr<Payload> convert(std::size_t at, std::type_identity<Payload>) {
         if (text()[at] != '[') return wrong_type_at(at, kExpectedSequence);
+        // The body's check may have read this array already.
+        const auto& read = arguments.body_->byte_arrays;
+        const auto found = std::ranges::lower_bound(read, at, {}, &ReadByteArray::at);
+        if (found != read.end() && found->at == at) return found->bytes;
         const auto read_other = [&](std::size_t element) -> ElementReading {
             auto byte = unsigned_at(at + element, std::numeric_limits<std::uint8_t>::max(), kExpectedU8);
             if (!byte) return std::unexpected(std::move(byte.error()));
@@ -295,7 +299,7 @@ struct ArgumentLookup {
 
 CallArguments::CallArguments(const CommandRequest& request) {
     if (const auto* json = std::get_if<JsonBody>(&request.body)) {
-        body_ = &json->text;
+        body_ = json;
         reader_ = json->reader ? json->reader : make_json_reader();
     } else {
         raw_body_ = true;

@@ -28,7 +28,7 @@ private:
     friend struct ArgumentLookup;
 
     bool raw_body_ = false;
-    const simdjson::padded_string* body_ = nullptr;
+    const JsonBody* body_ = nullptr;
     JsonReader reader_;
 };
 

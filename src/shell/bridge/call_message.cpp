@@ -115,7 +115,7 @@ std::expected<CallMessage, std::string> read_call_message(std::string_view text,
     ondemand::parser own_parser;
     ondemand::parser& parser = reader ? *reader : own_parser;
     ondemand::document document;
-    if (const auto error = parser.iterate(whole->text).get(document))
+    if (const auto error = parser.iterate(whole->text.padded()).get(document))
         return std::unexpected(json_error(error));
     ondemand::object object;
     if (const auto error = document.get_object().get(object)) {

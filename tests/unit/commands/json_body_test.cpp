@@ -27,7 +27,7 @@ TEST_P(JsonBodiesTaken, KeepTheirTextAndTheCallersReader) {
     const JsonReader reader = make_json_reader();
     const auto body = read_json_body(GetParam().text, reader);
     ASSERT_TRUE(body.has_value()) << body.error();
-    EXPECT_EQ(std::string_view(body->text.data(), body->text.size()), GetParam().text);
+    EXPECT_EQ(body->text.view(), GetParam().text);
     EXPECT_EQ(body->reader, reader);
 }
 
@@ -150,6 +150,70 @@ INSTANTIATE_TEST_SUITE_P(
         PortCase{"IntegerBeyondTheDoubleRange", "1" + std::string(400, '0'),
                  simdjson::error_message(simdjson::NUMBER_ERROR), false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---- long byte arrays are read once, by the check ----
+
+// `count` plain byte values, written as JSON array elements with `separator` between them.
+std::string plain_bytes(std::size_t count, std::string_view separator = ",") {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0) text += separator;
+        text += std::to_string((i * 37) % 256);
+    }
+    return text;
+}
+
+struct ByteArraysCase {
+    const char* label;
+    std::string text;
+    // Each array handed on: where its "[" stands, and how many bytes it holds.
+    std::vector<std::pair<std::size_t, std::size_t>> arrays;
+};
+void PrintTo(const ByteArraysCase& c, std::ostream* out) { *out << c.label; }
+
+class ByteArraysOfTheCheck : public ::testing::TestWithParam<ByteArraysCase> {};
+
+TEST_P(ByteArraysOfTheCheck, AreHandedOnWhenLongAndPlain) {
+    const auto body = read_json_body(GetParam().text);
+    ASSERT_TRUE(body.has_value()) << body.error();
+    std::vector<std::pair<std::size_t, std::size_t>> arrays;
+    for (const auto& array : body->byte_arrays) {
+        arrays.emplace_back(array.at, array.bytes.size());
+        EXPECT_EQ(GetParam().text[array.at], '[');
+    }
+    EXPECT_EQ(arrays, GetParam().arrays);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ByteArraysOfTheCheck,
+    ::testing::Values(
+        ByteArraysCase{"PrintJob", R"({"printerName":"K","data":[)" + plain_bytes(64) + "]}", {{26, 64}}},
+        ByteArraysCase{"TooShortToKeep", R"({"data":[)" + plain_bytes(63) + "]}", {}},
+        ByteArraysCase{"WhiteSpaceBetween", "{\"data\": [ " + plain_bytes(64, " ,\n\t") + " ] }", {{9, 64}}},
+        ByteArraysCase{"OneElementNotAByte", R"({"data":[)" + plain_bytes(64) + ",256]}", {}},
+        ByteArraysCase{"OneElementWithAFraction", R"({"data":[1.0,)" + plain_bytes(64) + "]}", {}},
+        ByteArraysCase{"SeveralInTheirOrder",
+                       R"({"a":[)" + plain_bytes(64) + R"(],"b":{"c":[[)" + plain_bytes(100) + "]]}}",
+                       {{5, 64}, {5 + plain_bytes(64).size() + 13, 100}}},
+        ByteArraysCase{"InsideAnArrayOfOtherValues", "[\"x\",[" + plain_bytes(70) + "],7]", {{5, 70}}},
+        ByteArraysCase{"BeyondAnyJobCounted", R"({"data":[)" + plain_bytes(MAX_PRINT_PAYLOAD + 3) + "]}",
+                       {{8, MAX_PRINT_PAYLOAD + 3}}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The argument reader takes an array that the check read, as the check read it.
+TEST(ByteArraysOfTheCheckRead, AreTakenByTheArgumentReader) {
+    auto body = read_json_body(R"({"printerName":"K","data":[)" + plain_bytes(64) + "]}");
+    ASSERT_TRUE(body.has_value());
+    ASSERT_EQ(body->byte_arrays.size(), 1u);
+    // What the check handed on, not the text, is what the reader gives.
+    body->byte_arrays[0].bytes = Payload(std::vector<std::uint8_t>(64, 7));
+    const CommandRequest request{"print_raw", std::move(*body), "main", {}};
+    CallArguments arguments(request);
+    const MatchedGrants grants = std::vector<context::CommandGrant>{};
+    const auto data = read_argument<Payload>("print_raw", "data", arguments, grants);
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->bytes(), std::vector<std::uint8_t>(64, 7));
+}
 
 }  // namespace
 }  // namespace pos::commands
