@@ -95,11 +95,14 @@ std::expected<ParsedRequest, std::string> parse_bridge_request(const context::As
     return parsed;
 }
 
-std::expected<commands::ArgumentBody, std::string> read_request_body(BodyKind kind, std::vector<std::uint8_t> body,
+std::expected<commands::ArgumentBody, std::string> read_request_body(BodyKind kind, commands::BodyText body,
                                                                      const commands::JsonReader& reader) {
-    if (kind == BodyKind::raw) return commands::raw_body(std::move(body));
-    const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
-    auto json = commands::read_json_body(text.empty() ? std::string_view("{}") : text, reader);
+    if (kind == BodyKind::raw) {
+        const std::string_view bytes = body.view();
+        return commands::raw_body(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }
+    auto json = body.empty() ? commands::read_json_body(std::string_view("{}"), reader)
+                             : commands::read_json_body(std::move(body), reader);
     if (!json) return std::unexpected(std::move(json.error()));
     return commands::ArgumentBody(std::move(*json));
 }

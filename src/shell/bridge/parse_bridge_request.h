@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/body_text.h"
 #include "commands/command_call.h"
 #include "context/asset_request.h"
 #include "shell/bridge/bridge_call.h"
@@ -29,7 +30,7 @@ std::expected<ParsedRequest, std::string> parse_bridge_request(const context::As
 
 // The argument body of a request: raw bytes as they are, JSON as its value (an empty body is an
 // empty object), or the JSON reader's message when the body is not JSON.
-std::expected<commands::ArgumentBody, std::string> read_request_body(BodyKind kind, std::vector<std::uint8_t> body,
+std::expected<commands::ArgumentBody, std::string> read_request_body(BodyKind kind, commands::BodyText body,
                                                                      const commands::JsonReader& reader);
 
 }  // namespace pos::shell::bridge

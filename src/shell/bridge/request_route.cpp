@@ -93,7 +93,7 @@ void handle_bridge_request(const std::shared_ptr<WebViewBridge>& bridge, const H
         bridge, RequestHead{request.method, request.address, request.headers},
         [body = request.body](std::size_t limit, BodyDone done) mutable {
             if (body.size() > limit) return done(std::unexpected(BodyFailure::too_large));
-            done(std::move(body));
+            done(commands::BodyText(std::string_view(reinterpret_cast<const char*>(body.data()), body.size())));
         },
         std::move(respond));
 }

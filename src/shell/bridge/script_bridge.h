@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/body_text.h"
 #include "commands/command_handler.h"
 #include "context/access_authority.h"
 #include "context/asset_request.h"
@@ -40,7 +41,7 @@ struct RequestHead {
 
 // Why a request body could not be had.
 enum class BodyFailure { too_large, unreadable };
-using BodyBytes = std::expected<std::vector<std::uint8_t>, BodyFailure>;
+using BodyBytes = std::expected<commands::BodyText, BodyFailure>;
 using BodyDone = std::move_only_function<void(BodyBytes)>;
 // Reads the request's body, at most `limit` bytes (more is `too_large`, and reading stops there),
 // and hands it to `done` once, now or later on the main thread; the loop keeps running meanwhile.

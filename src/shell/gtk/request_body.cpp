@@ -20,7 +20,7 @@ constexpr std::size_t FIRST_READ_ROOM = 16 * 1024;
 
 struct BodyRead {
     GRef<GInputStream> stream;
-    std::vector<std::uint8_t> bytes;
+    commands::BodyText bytes;
     std::size_t limit = 0;
     bridge::BodyDone done;
     FailureHold* hold = nullptr;
@@ -42,12 +42,12 @@ Step read_step(BodyRead& read) {
     std::size_t this_step = 0;
     while (this_step < BODY_READ_STEP) {
         const std::size_t have = read.bytes.size();
-        const std::size_t room = std::min({std::max(FIRST_READ_ROOM, have), BODY_READ_STEP - this_step, read.limit + 1 - have});
-        read.bytes.resize(have + room);
+        const auto room = read.bytes.room(
+            std::min({std::max(FIRST_READ_ROOM, have), BODY_READ_STEP - this_step, read.limit + 1 - have}));
         GError* error = nullptr;
         const gssize got =
-            g_pollable_input_stream_read_nonblocking(stream, read.bytes.data() + have, room, nullptr, &error);
-        read.bytes.resize(have + static_cast<std::size_t>(std::max<gssize>(got, 0)));
+            g_pollable_input_stream_read_nonblocking(stream, room.data(), room.size(), nullptr, &error);
+        read.bytes.append(static_cast<std::size_t>(std::max<gssize>(got, 0)));
         if (got < 0) {
             const bool would_block = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
             g_error_free(error);
@@ -89,6 +89,8 @@ void read_on(SharedRead read, bool wait_for_data) {
     GSource* source = wait_for_data
                           ? g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(read->stream.get()), nullptr)
                           : g_idle_source_new();
+    // The next step comes in its turn with the window's own events, not after all of them.
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
     if (wait_for_data) {
         g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(on_readable)),
                               new SharedRead(std::move(read)), release);
@@ -109,7 +111,7 @@ bridge::BodySource request_body(WebKitURISchemeRequest* request, FailureHold& ho
         read->limit = limit;
         read->done = std::move(done);
         read->hold = &hold;
-        if (!read->stream) return read->finish(std::vector<std::uint8_t>{});  // a request without a body
+        if (!read->stream) return read->finish(commands::BodyText());  // a request without a body
         if (!G_IS_POLLABLE_INPUT_STREAM(read->stream.get()) ||
             !g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(read->stream.get()))) {
             // Every body of the engine's can be polled; one that cannot is not read by blocking.

@@ -101,7 +101,9 @@ TEST(CallRepeats, ARepeatOfAnotherCallRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BridgeUnderTest under_test;
-        if (!c.request_path.empty()) ASSERT_EQ(post_request(under_test.bridge, c.request_path).size(), 1u);
+        if (!c.request_path.empty()) {
+            ASSERT_EQ(post_request(under_test.bridge, c.request_path).size(), 1u);
+        }
         EXPECT_EQ(post_message(under_test.bridge, c.repeat, c.address).size(), 1u);
         EXPECT_EQ(under_test.log->calls.size(), c.request_path.empty() ? 1u : 2u);
     }
@@ -128,7 +130,7 @@ TEST(CallRepeats, ARepeatWaitsForItsFirstAttempt) {
         EXPECT_TRUE(under_test.log->calls.empty());
 
         if (first_runs) {
-            first_body(testing::bytes_of(R"({"from":"request"})"));
+            first_body(commands::BodyText(R"({"from":"request"})"));
         } else {
             first_body(std::unexpected(BodyFailure::too_large));
         }

@@ -433,7 +433,7 @@ TEST(RequestRoute, BodyIsReadOnlyForAnAdmittedCall) {
         // Nothing runs and nothing is answered while the body is being read.
         EXPECT_TRUE(log.responses.empty());
         EXPECT_TRUE(under_test.log->calls.empty());
-        body.done(testing::bytes_of(R"({"printerName":"Kitchen"})"));
+        body.done(commands::BodyText(R"({"printerName":"Kitchen"})"));
         ASSERT_EQ(log.responses.size(), 1u);
         ASSERT_EQ(under_test.log->calls.size(), 1u);
         EXPECT_EQ(under_test.log->calls[0].json, R"({"printerName":"Kitchen"})");
@@ -444,13 +444,12 @@ TEST(RequestRoute, BodyIsReadOnlyForAnAdmittedCall) {
 TEST(RequestRoute, BodyThatCannotBeHad) {
     struct Case {
         std::string name;
-        BodyBytes body;
+        BodyFailure failure;
         std::string text;
     };
     const std::vector<Case> cases{
-        {"over the limit", std::unexpected(BodyFailure::too_large),
-         "payload is larger than the limit of 33554432 bytes"},
-        {"unreadable", std::unexpected(BodyFailure::unreadable), "failed to read the request body"},
+        {"over the limit", BodyFailure::too_large, "payload is larger than the limit of 33554432 bytes"},
+        {"unreadable", BodyFailure::unreadable, "failed to read the request body"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -461,7 +460,7 @@ TEST(RequestRoute, BodyThatCannotBeHad) {
                               RequestHead{"POST", std::string(context::BRIDGE_ORIGIN) + "/print_raw",
                                           testing::page_headers()},
                               body.source(), log.respond());
-        body.done(c.body);
+        body.done(std::unexpected(c.failure));
         expect_plain({log.responses}, 500, c.text);
         EXPECT_TRUE(under_test.log->calls.empty());
     }
@@ -485,7 +484,7 @@ TEST(RequestRoute, WebViewGoneWhileTheBodyIsRead) {
                                       testing::page_headers()},
                           body.source(), log.respond());
     under_test.bridge.reset();
-    body.done(testing::bytes_of("{}"));
+    body.done(commands::BodyText("{}"));
     expect_plain({log.responses}, 500, "failed to acquire webview reference");
     EXPECT_TRUE(under_test.log->calls.empty());
 }
