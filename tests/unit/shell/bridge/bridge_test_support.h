@@ -4,6 +4,7 @@
 // and the request and message values a page would send it.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,5 +73,23 @@ inline shell::bridge::HttpRequest post(std::string path, std::string body = "{}"
                                        context::HttpHeaders headers = page_headers()) {
     return {"POST", std::string(context::BRIDGE_ORIGIN) + path, std::move(headers), bytes_of(body)};
 }
+
+// The same request without its body, which comes apart (HeldBody).
+inline shell::bridge::RequestHead post_head(std::string path, context::HttpHeaders headers = page_headers()) {
+    return {"POST", std::string(context::BRIDGE_ORIGIN) + path, std::move(headers)};
+}
+
+// A body that the test hands over when it likes, as the web view layer does once it has read it.
+struct HeldBody {
+    std::optional<std::size_t> asked_limit;
+    shell::bridge::BodyDone done;
+
+    shell::bridge::BodySource source() {
+        return [this](std::size_t limit, shell::bridge::BodyDone ready) {
+            asked_limit = limit;
+            done = std::move(ready);
+        };
+    }
+};
 
 }  // namespace pos::testing

@@ -118,8 +118,7 @@ TEST(CallRepeats, ARepeatWaitsForItsFirstAttempt) {
         testing::ResponseLog first;
         BodyDone first_body;
         handle_bridge_request(under_test.bridge,
-                              RequestHead{"POST", std::string(context::BRIDGE_ORIGIN) + "/print_raw",
-                                          testing::page_headers()},
+                              testing::post_head("/print_raw"),
                               [&](std::size_t, BodyDone done) { first_body = std::move(done); }, first.respond());
         testing::AnswerLog repeats[2];
         for (auto& log : repeats) {

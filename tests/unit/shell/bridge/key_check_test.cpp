@@ -85,8 +85,7 @@ TEST(KeyCheck, WrongKeyRequestBodyIsNeverRead) {
     ::testing::internal::CaptureStderr();
     handle_bridge_request(
         under_test.bridge,
-        RequestHead{"POST", std::string(context::BRIDGE_ORIGIN) + "/print_raw",
-                    testing::with(testing::page_headers(), "Bridge-Call-Key", "wrong")},
+        testing::post_head("/print_raw", testing::with(testing::page_headers(), "Bridge-Call-Key", "wrong")),
         [&asked](std::size_t, BodyDone) { asked = true; }, responses.respond());
     ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(asked);

@@ -387,16 +387,15 @@ TEST(RequestRoute, ChannelFetchWithoutAParkedAnswer) {
     }
 }
 
-// A body that the test hands over when it likes, as the web view layer does once it has read it.
-struct HeldBody {
-    std::optional<std::size_t> asked_limit;
-    BodyDone done;
+// A request of the store page whose body the test hands over when it likes.
+struct HeldRequest {
+    BridgeUnderTest under_test;
+    testing::ResponseLog log;
+    testing::HeldBody body;
 
-    BodySource source() {
-        return [this](std::size_t limit, BodyDone ready) {
-            asked_limit = limit;
-            done = std::move(ready);
-        };
+    explicit HeldRequest(HttpHeaders headers = testing::page_headers()) {
+        handle_bridge_request(under_test.bridge, testing::post_head("/print_raw", std::move(headers)),
+                              body.source(), log.respond());
     }
 };
 
@@ -418,12 +417,8 @@ TEST(RequestRoute, BodyIsReadOnlyForAnAdmittedCall) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BridgeUnderTest under_test;
-        testing::ResponseLog log;
-        HeldBody body;
-        handle_bridge_request(under_test.bridge,
-                              RequestHead{"POST", std::string(context::BRIDGE_ORIGIN) + "/print_raw", c.headers},
-                              body.source(), log.respond());
+        HeldRequest held(c.headers);
+        auto& [under_test, log, body] = held;
         EXPECT_EQ(body.asked_limit.has_value(), c.read);
         if (!c.read) {
             EXPECT_EQ(log.responses.size(), 1u);
@@ -453,13 +448,8 @@ TEST(RequestRoute, BodyThatCannotBeHad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BridgeUnderTest under_test;
-        testing::ResponseLog log;
-        HeldBody body;
-        handle_bridge_request(under_test.bridge,
-                              RequestHead{"POST", std::string(context::BRIDGE_ORIGIN) + "/print_raw",
-                                          testing::page_headers()},
-                              body.source(), log.respond());
+        HeldRequest held;
+        auto& [under_test, log, body] = held;
         body.done(std::unexpected(c.failure));
         expect_plain({log.responses}, 500, c.text);
         EXPECT_TRUE(under_test.log->calls.empty());
@@ -476,13 +466,8 @@ TEST(RequestRoute, BodyThatCannotBeHad) {
 
 // A web view that goes while the body of one of its calls is read: the call is answered so.
 TEST(RequestRoute, WebViewGoneWhileTheBodyIsRead) {
-    BridgeUnderTest under_test;
-    testing::ResponseLog log;
-    HeldBody body;
-    handle_bridge_request(under_test.bridge,
-                          RequestHead{"POST", std::string(context::BRIDGE_ORIGIN) + "/print_raw",
-                                      testing::page_headers()},
-                          body.source(), log.respond());
+    HeldRequest held;
+    auto& [under_test, log, body] = held;
     under_test.bridge.reset();
     body.done(commands::BodyText("{}"));
     expect_plain({log.responses}, 500, "failed to acquire webview reference");
