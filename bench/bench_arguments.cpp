@@ -14,6 +14,7 @@
 #include "commands/json_body.h"
 #include "commands/payload.h"
 #include "commands/read_argument.h"
+#include "digit_scan.h"
 
 namespace {
 
@@ -148,20 +149,7 @@ BENCHMARK(BM_CheckAndReadData4MiB)->Unit(benchmark::kMillisecond);
 void BM_ScanBaseline4MiB(benchmark::State& state) {
     const std::string& body = full_size_body();
     for (auto _ : state) {
-        std::vector<std::uint8_t> bytes;
-        bytes.reserve(MAX_PRINT_PAYLOAD);
-        unsigned value = 0;
-        bool in_number = false;
-        for (const char c : body) {
-            if (c >= '0' && c <= '9') {
-                value = value * 10 + static_cast<unsigned>(c - '0');
-                in_number = true;
-            } else if (in_number) {
-                bytes.push_back(static_cast<std::uint8_t>(value));
-                value = 0;
-                in_number = false;
-            }
-        }
+        auto bytes = pos::bench::scan_digit_runs(body, MAX_PRINT_PAYLOAD);
         benchmark::DoNotOptimize(bytes);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
