@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <charconv>
+
 #include "context/build_settings.h"
 #include "e2e/support/stand_in_page.h"
 #include "support/json_writer.h"
@@ -12,7 +14,39 @@ std::uint8_t large_print_byte(std::size_t index) {
     return static_cast<std::uint8_t>((index * 131 + index / 251) & 0xFF);
 }
 
-std::string bridge_page(std::string_view printer_name) {
+std::string print_raw_text_head(const LargeCallTargets& targets) {
+    return R"({"printerName":)" + support::json_string(targets.printer_name) + R"(,"data":)";
+}
+
+std::string print_tcp_raw_text_head(const LargeCallTargets& targets) {
+    return R"({"host":)" + support::json_string(targets.tcp_host) + R"(,"port":)" +
+           std::to_string(targets.tcp_port) + R"(,"data":)";
+}
+
+std::string large_argument_text(std::string_view head) {
+    std::string text(head);
+    text.reserve(head.size() + 4 * LARGE_PRINT_BYTES + 2);
+    text += '[';
+    for (std::size_t i = 0; i < LARGE_PRINT_BYTES; ++i) {
+        if (i != 0) text += ',';
+        char digits[3];
+        const auto written = std::to_chars(digits, digits + sizeof digits, large_print_byte(i)).ptr;
+        text.append(digits, written);
+    }
+    text += "]}";
+    return text;
+}
+
+std::uint32_t text_fingerprint(std::string_view text) {
+    std::uint32_t hash = 0x811C9DC5u;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x01000193u;
+    }
+    return hash;
+}
+
+std::string bridge_page(const LargeCallTargets& targets) {
     // A full-page button: the runner's click lands on it wherever it goes.
     constexpr std::string_view button =
         R"html(<button id="print" style="position:fixed;inset:0;width:100%;height:100%;opacity:0">print</button>)html";
@@ -21,6 +55,10 @@ const ROUND_TRIPS = {};
 const WARM_UP_TRIPS = {};
 const LARGE_PRINT_BYTES = {};
 const PRINTER_NAME = {};
+const TCP_HOST = {};
+const TCP_PORT = {};
+const PRINT_RAW_HEAD = {};
+const PRINT_TCP_RAW_HEAD = {};
 const ASSET_PAGE = {};
 
 function median(values) {{
@@ -105,22 +143,102 @@ function largePayload() {{
   for (let i = 0; i < data.length; ++i) data[i] = (i * 131 + Math.floor(i / 251)) & 0xFF;
   return data;
 }}
+const payload = largePayload();
 
-let printing = false;
-async function largePrint() {{
-  if (printing) return;
-  printing = true;
-  const data = largePayload();
+// The decimal digits of every byte value as character codes from the low end up, with their
+// number in the top byte: one look-up per byte.
+const DIGIT_TABLE = new Uint32Array(256);
+for (let value = 0; value < 256; ++value) {{
+  const text = String(value);
+  let entry = text.length << 24;
+  for (let k = 0; k < text.length; ++k) entry |= text.charCodeAt(k) << (8 * k);
+  DIGIT_TABLE[value] = entry;
+}}
+
+// The bench's own writer of an argument text (head, the bytes as a JSON array, "}}") straight into
+// bytes: what the page cannot do with less work, whatever the shell's call script does.
+function writeArgumentText(head, bytes) {{
+  const headBytes = new TextEncoder().encode(head);
+  const length = bytes.length;
+  let size = headBytes.length + length + 2;  // "[", a comma or the "]" after each byte, "}}"
+  for (let i = 0; i < length; ++i) size += DIGIT_TABLE[bytes[i]] >>> 24;
+  const out = new Uint8Array(size);
+  out.set(headBytes, 0);
+  let at = headBytes.length;
+  out[at++] = 91;  // [
+  for (let i = 0; i < length; ++i) {{
+    const entry = DIGIT_TABLE[bytes[i]];
+    const digits = entry >>> 24;
+    out[at] = entry & 0xFF;
+    if (digits > 1) {{
+      out[at + 1] = (entry >>> 8) & 0xFF;
+      if (digits > 2) out[at + 2] = (entry >>> 16) & 0xFF;
+    }}
+    at += digits;
+    out[at++] = 44;  // ,
+  }}
+  out[at - 1] = 93;  // ] over the last comma
+  out[at] = 125;     // }}
+  return out;
+}}
+
+function fingerprint(bytes) {{
+  let hash = 0x811C9DC5;
+  for (let i = 0; i < bytes.length; ++i) hash = Math.imul(hash ^ bytes[i], 0x01000193);
+  return hash >>> 0;
+}}
+
+// The page's and the engine's parts of a large call's floor: writing its argument text, and
+// carrying those bytes to the shell's asset origin, which answers without reading them.
+async function pageFloor(head) {{
+  const written = performance.now();
+  const text = writeArgumentText(head, payload);
+  const carried = performance.now();
+  const response = await fetch(ASSET_PAGE, {{method: 'POST', body: text, cache: 'no-store'}});
+  const answered = performance.now();
+  await response.arrayBuffer();
+  return {{write: carried - written, carry: answered - carried, status: response.status,
+          length: text.length, fingerprint: fingerprint(text)}};
+}}
+
+// What each click does, by turns: the two large calls, then the parts of their floor that the page
+// measures.
+const STEPS = [
+  ['large-call', 'print_raw', () => ({{printerName: PRINTER_NAME, data: payload}})],
+  ['large-call', 'print_tcp_raw', () => ({{host: TCP_HOST, port: TCP_PORT, data: payload}})],
+  ['page-floor'],
+];
+let steps = 0;
+let busy = false;
+async function largeCall(command, args) {{
   const wallClock = () => performance.timeOrigin + performance.now();
   const start = wallClock();
   let outcome;
   try {{
-    outcome = {{resolved: await window.__DESKTOP_BRIDGE__.invoke('print_raw', {{printerName: PRINTER_NAME, data}})}};
+    outcome = {{resolved: await window.__DESKTOP_BRIDGE__.invoke(command, args)}};
   }} catch (failure) {{
     outcome = {{rejected: String(failure)}};
   }}
   const settled = wallClock();
-  await report('printed', {{start, settled, outcome}});
+  await report('large-call', {{command, start, settled, outcome}});
+}}
+async function nextStep() {{
+  if (busy) return;
+  busy = true;
+  const [kind, command, argument] = STEPS[steps++ % STEPS.length];
+  if (kind === 'large-call') {{
+    await largeCall(command, argument());
+  }} else {{
+    try {{
+      await report('page-floor', {{
+        print_raw: await pageFloor(PRINT_RAW_HEAD),
+        print_tcp_raw: await pageFloor(PRINT_TCP_RAW_HEAD),
+      }});
+    }} catch (failure) {{
+      await report('page-floor', {{failure: String(failure)}});
+    }}
+  }}
+  busy = false;
 }}
 
 window.addEventListener('load', async () => {{
@@ -130,12 +248,15 @@ window.addEventListener('load', async () => {{
   }} catch (failure) {{
     await report('round-trips', {{failure: String(failure)}});
   }}
-  document.getElementById('print').addEventListener('click', largePrint);
+  document.getElementById('print').addEventListener('click', nextStep);
   await report('armed', {{}});
 }});
 )js",
                                            ROUND_TRIPS, WARM_UP_TRIPS, LARGE_PRINT_BYTES,
-                                           support::json_string(printer_name),
+                                           support::json_string(targets.printer_name),
+                                           support::json_string(targets.tcp_host), targets.tcp_port,
+                                           support::json_string(print_raw_text_head(targets)),
+                                           support::json_string(print_tcp_raw_text_head(targets)),
                                            support::json_string(std::string(context::ASSET_ORIGIN) + "/"));
     return e2e::stand_in_page(script, button);
 }
