@@ -43,6 +43,7 @@
 #include "fixtures/cups_server.h"
 #include "fixtures/loopback_listener.h"
 #include "page_reports.h"
+#include "process_times.h"
 #include "resident_peak.h"
 
 namespace {
@@ -117,6 +118,8 @@ struct LargeCommand {
     std::vector<double> carry = {};
     std::vector<double> scan = {};
     std::vector<double> alone = {};
+    // What the shell's processes spent on each call.
+    std::vector<std::vector<ProcessTimes>> processor = {};
     // The connections its listener has had so far.
     std::size_t jobs = 0;
 };
@@ -211,6 +214,7 @@ void print_large_command(const LargeCommand& command) {
     const double ratio = end_to_end / floor;
     fmt::print("  end to end / floor = {:.2f} (goal <= {:.2f}): {}\n", ratio, FLOOR_GOAL,
                ratio <= FLOOR_GOAL ? "met" : "MISSED");
+    fmt::print("  processor time during a call (medians): {}\n", times_text(median_times(command.processor)));
 }
 
 // The round trips and the large calls against their floor, in one run of the shell on the bridge
@@ -269,6 +273,7 @@ bool measure_calls(StoreStandIn& store, const XSession& session, const ShellOpti
                 reset_tree_peak_resident_size(run.pid());
                 sampler.emplace(run.pid());
             }
+            const auto times_before = tree_times(run.pid());
             session.click(*window, 40, 40);
             const auto called = store.wait_for_report("large-call", WAIT_LIMIT, page_calls++);
             if (!called) return failed(command->name + ": the page's large call did not settle", run);
@@ -280,6 +285,7 @@ bool measure_calls(StoreStandIn& store, const XSession& session, const ShellOpti
                 return failed(command->name + ": the large call failed: " + outcome.body + "\n" + cups.log(), run);
             }
             const auto job = next_job(*command);
+            command->processor.push_back(times_since(times_before, tree_times(run.pid())));
             if (sampler) {
                 sampled_peak = sampler->stop();
                 samples = sampler->samples();
