@@ -16,6 +16,10 @@
 // from the call to the last byte at the same listener), each part the median of as many runs, all
 // taking turns with the calls. The goal is end to end <= 1.5 x floor. The first print_raw also
 // gives the peak resident size of the shell and its WebKit processes.
+//
+// Last, the shell runs again on a live till page that makes three batches of twenty 4 MiB prints
+// (memory_batches.h); the goal is that 20 s after each batch the web process is within 150 MB of its
+// level before the first job.
 // Run through bench/bridge, which builds what this needs.
 
 #include <fmt/core.h>
@@ -42,6 +46,7 @@
 #include "e2e/support/xvfb_server.h"
 #include "fixtures/cups_server.h"
 #include "fixtures/loopback_listener.h"
+#include "memory_batches.h"
 #include "page_reports.h"
 #include "process_times.h"
 #include "resident_peak.h"
@@ -345,8 +350,9 @@ bool measure_calls(StoreStandIn& store, const XSession& session, const ShellOpti
 
 int main(int argc, char** argv) {
     const auto& sandbox = test_sandbox();  // before any thread starts
-    if (argc > 1) {
-        std::fprintf(stderr, "usage: %s\n", argv[0]);
+    const std::string_view only = argc == 2 ? std::string_view(argv[1]) : std::string_view();
+    if (argc > 2 || (argc == 2 && only != "--only=calls" && only != "--only=memory")) {
+        std::fprintf(stderr, "usage: %s [--only=calls|--only=memory]\n", argv[0]);
         return 2;
     }
     if (!sandbox) {
@@ -365,5 +371,7 @@ int main(int argc, char** argv) {
     options.display = x.display();
     options.extra_environment = {"CUPS_SERVER=" + cups.address()};
 
-    return measure_calls(store, session, options, cups) ? 0 : 1;
+    if (only != "--only=memory" && !measure_calls(store, session, options, cups)) return 1;
+    if (only != "--only=calls" && !measure_memory_after_batches(store, START_PATH, session, options, cups)) return 1;
+    return 0;
 }
