@@ -51,9 +51,6 @@
   const typedArrayLength = Object.getOwnPropertyDescriptor(typedArrayPrototype, 'length').get;
   const typedArrayName = Object.getOwnPropertyDescriptor(typedArrayPrototype, Symbol.toStringTag).get;
   const parse = JSON.parse;
-  const textEncoder = new TextEncoder();
-  const encodeText = TextEncoder.prototype.encode;
-  const typedArraySet = typedArrayPrototype.set;
   const encodeComponent = encodeURIComponent;
   const fetchResource = window.fetch;
   const HeadersClass = Headers;
@@ -196,19 +193,6 @@
   for (let i = 0; i < 256; i++) BYTE_TEXTS[i] = ',' + i;
   const HEX_PAIRS = [];
   for (let i = 0; i < 256; i++) HEX_PAIRS[i] = (i < 16 ? '0' : '') + i.toString(16);
-  // The same as bytes: the number of digits of each value, and its digits' character codes (at
-  // four places per value).
-  const DIGIT_COUNTS = new Uint8ArrayClass(256);
-  const DIGITS = new Uint8ArrayClass(256 * 4);
-  for (let i = 0; i < 256; i++) {
-    const text = '' + i;
-    DIGIT_COUNTS[i] = text.length;
-    for (let k = 0; k < text.length; k++) DIGITS[i * 4 + k] = text.charCodeAt(k);
-  }
-  const COMMA = 44;
-  const OPEN_BRACKET = 91;
-  const CLOSE_BRACKET = 93;
-
   // The JSON array of the first `length` (at least one) numbers of a Uint8Array, as JSON.stringify
   // writes an array of them. Read here by index, since the engine would call back into script for
   // every number of a replacer's array: a few MiB of a print job took a second that way. Pieces of a
@@ -224,35 +208,6 @@
       text += piece;
     }
     return text + ']';
-  }
-
-  // How many bytes the text of bytesText() takes.
-  function bytesTextSize(bytes) {
-    const length = apply(typedArrayLength, bytes, []);
-    let size = length + 1;  // the brackets and the commas between the numbers
-    for (let i = 0; i < length; i++) size += DIGIT_COUNTS[bytes[i]];
-    return size;
-  }
-
-  // Writes the text of bytesText() into `out` at `at`, as UTF-8 (all of it ASCII); returns where it
-  // ends.
-  function writeBytesText(out, at, bytes) {
-    const length = apply(typedArrayLength, bytes, []);
-    out[at++] = OPEN_BRACKET;
-    for (let i = 0; i < length; i++) {
-      if (i !== 0) out[at++] = COMMA;
-      const value = bytes[i];
-      const digits = DIGIT_COUNTS[value];
-      const from = value * 4;
-      out[at] = DIGITS[from];
-      if (digits > 1) {
-        out[at + 1] = DIGITS[from + 1];
-        if (digits > 2) out[at + 2] = DIGITS[from + 2];
-      }
-      at += digits;
-    }
-    out[at++] = CLOSE_BRACKET;
-    return at;
   }
 
   // 128 random bits in hex, new for every text written.
@@ -317,28 +272,14 @@
     return text;
   }
 
-  // The payload's JSON text as the UTF-8 bytes that a fetch would send of it, written straight
-  // into one buffer where the payload holds byte arrays (a large print job among them): building the
-  // text first and having it encoded took three times as long. A payload without any goes as its text.
+  // What the request route sends of a payload's JSON: its text, or, where the payload holds byte
+  // arrays (a large print job among them), the text's pieces and the arrays' bytes, which the relay
+  // writes straight into the body's bytes. Building the text here and handing it over cost several
+  // times as long: a 4 MiB job's text is 15 MB, its bytes 4 MiB.
   function toJsonBody(payload) {
     const made = layout(payload);
     if (made.json !== null) return made.json;
-    const count = made.count;
-    const encoded = { __proto__: null };
-    let size = 0;
-    for (let i = 0; i <= count; i++) {
-      encoded[i] = apply(encodeText, textEncoder, [made.pieces[i]]);
-      size += apply(typedArrayLength, encoded[i], []);
-      if (i < count) size += bytesTextSize(made.arrays[i]);
-    }
-    const out = new Uint8ArrayClass(size);
-    let at = 0;
-    for (let i = 0; i <= count; i++) {
-      apply(typedArraySet, out, [encoded[i], at]);
-      at += apply(typedArrayLength, encoded[i], []);
-      if (i < count) at = writeBytesText(out, at, made.arrays[i]);
-    }
-    return out;
+    return { __proto__: null, pieces: made.pieces, arrays: made.arrays, count: made.count };
   }
 
   function isBytes(payload) {

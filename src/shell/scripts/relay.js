@@ -92,6 +92,86 @@
 
   // --- The request route ------------------------------------------------------------------------
 
+  // The number of digits of each byte value, and its digits' character codes (four places each).
+  const DIGIT_COUNTS = new Uint8Array(256);
+  const DIGITS = new Uint8Array(256 * 4);
+  for (let i = 0; i < 256; i++) {
+    const text = String(i);
+    DIGIT_COUNTS[i] = text.length;
+    for (let k = 0; k < text.length; k++) DIGITS[i * 4 + k] = text.charCodeAt(k);
+  }
+  const COMMA = 44;
+  const OPEN_BRACKET = 91;
+  const CLOSE_BRACKET = 93;
+  const encoder = new TextEncoder();
+  // A byte array's length by this world's own reading: what the page handed over is read by no
+  // getter it could have put in place.
+  const lengthOf = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Uint8Array.prototype), 'length').get;
+
+  // How many bytes the JSON array of a byte array's numbers takes.
+  function bytesTextSize(bytes) {
+    const length = Reflect.apply(lengthOf, bytes, []);
+    let size = length + 1;  // the brackets and the commas between the numbers
+    for (let i = 0; i < length; i++) size += DIGIT_COUNTS[bytes[i]];
+    return size;
+  }
+
+  // Writes the JSON array of a byte array's numbers into `out` at `at`, as JSON.stringify writes an
+  // array of them (all of it ASCII); returns where it ends.
+  function writeBytesText(out, at, bytes) {
+    const length = Reflect.apply(lengthOf, bytes, []);
+    out[at++] = OPEN_BRACKET;
+    for (let i = 0; i < length; i++) {
+      if (i !== 0) out[at++] = COMMA;
+      const value = bytes[i];
+      const digits = DIGIT_COUNTS[value];
+      const from = value * 4;
+      out[at] = DIGITS[from];
+      if (digits > 1) {
+        out[at + 1] = DIGITS[from + 1];
+        if (digits > 2) out[at + 2] = DIGITS[from + 2];
+      }
+      at += digits;
+    }
+    out[at++] = CLOSE_BRACKET;
+    return at;
+  }
+
+  function isByteArray(value) {
+    return ArrayBuffer.isView(value) && Object.prototype.toString.call(value) === '[object Uint8Array]';
+  }
+
+  // The UTF-8 bytes of a payload's JSON text that the call script handed over in pieces: its text
+  // cut where byte arrays stand, and the arrays. The same bytes as a fetch would send of the whole
+  // text, written at once. Nothing when the pieces are not such, or when the body would be over the
+  // limit (then its size, -1 else).
+  function jsonBytes(written) {
+    const count = written.count;
+    const pieces = written.pieces;
+    const arrays = written.arrays;
+    if (!Number.isInteger(count) || count < 1 || pieces === null || typeof pieces !== 'object' ||
+        arrays === null || typeof arrays !== 'object') {
+      return null;
+    }
+    const encoded = [];
+    let size = 0;
+    for (let i = 0; i <= count; i++) {
+      if (typeof pieces[i] !== 'string' || (i < count && !isByteArray(arrays[i]))) return null;
+      encoded[i] = encoder.encode(pieces[i]);
+      size += Reflect.apply(lengthOf, encoded[i], []);
+      if (i < count) size += bytesTextSize(arrays[i]);
+    }
+    if (size > MAX_CALL_BYTES) return size;
+    const out = new Uint8Array(size);
+    let at = 0;
+    for (let i = 0; i <= count; i++) {
+      out.set(encoded[i], at);
+      at += Reflect.apply(lengthOf, encoded[i], []);
+      if (i < count) at = writeBytesText(out, at, arrays[i]);
+    }
+    return out;
+  }
+
   function isCallbackNumber(value) {
     return typeof value === 'number' && Number.isInteger(value) && value >= 0 && value <= 0xFFFFFFFF;
   }
@@ -118,7 +198,13 @@
 
   function sendRequest(call) {
     const id = call.id;
-    const size = bodySize(call.body);
+    let body = call.body;
+    if (body !== null && typeof body === 'object' && !ArrayBuffer.isView(body) &&
+        Object.prototype.toString.call(body) !== '[object ArrayBuffer]') {
+      body = jsonBytes(body);
+      if (typeof body === 'number') return toPage({ request: id, callback: call.error, value: BODY_TOO_LARGE });
+    }
+    const size = bodySize(body);
     if (typeof id !== 'number' || typeof call.cmd !== 'string' || !isCallbackNumber(call.callback) ||
         !isCallbackNumber(call.error) || !Array.isArray(call.headers) || size < 0 ||
         (call.contentType !== 'application/json' && call.contentType !== 'application/octet-stream')) {
@@ -137,7 +223,7 @@
       return toPage({ request: id, callback: call.error, value: String(failure) });
     }
     const address = BRIDGE_SCHEME + '://localhost/' + encodeURIComponent(call.cmd);
-    fetch(address, { method: 'POST', body: call.body, headers: headers })
+    fetch(address, { method: 'POST', body: body, headers: headers })
       .then(function (response) {
         const callback = response.headers.get('Bridge-Response') === 'ok' ? call.callback : call.error;
         const type = String(response.headers.get('Content-Type') || '').split(',')[0];
