@@ -60,6 +60,7 @@ const TCP_PORT = {};
 const PRINT_RAW_HEAD = {};
 const PRINT_TCP_RAW_HEAD = {};
 const ASSET_PAGE = {};
+const SETTLE_MS = {};
 
 function median(values) {{
   const sorted = values.slice().sort((a, b) => a - b);
@@ -230,10 +231,10 @@ async function nextStep() {{
     await largeCall(command, argument());
   }} else {{
     try {{
-      await report('page-floor', {{
-        print_raw: await pageFloor(PRINT_RAW_HEAD),
-        print_tcp_raw: await pageFloor(PRINT_TCP_RAW_HEAD),
-      }});
+      const print_raw = await pageFloor(PRINT_RAW_HEAD);
+      await new Promise(resolve => setTimeout(resolve, SETTLE_MS));
+      const print_tcp_raw = await pageFloor(PRINT_TCP_RAW_HEAD);
+      await report('page-floor', {{print_raw, print_tcp_raw}});
     }} catch (failure) {{
       await report('page-floor', {{failure: String(failure)}});
     }}
@@ -257,7 +258,8 @@ window.addEventListener('load', async () => {{
                                            support::json_string(targets.tcp_host), targets.tcp_port,
                                            support::json_string(print_raw_text_head(targets)),
                                            support::json_string(print_tcp_raw_text_head(targets)),
-                                           support::json_string(std::string(context::ASSET_ORIGIN) + "/"));
+                                           support::json_string(std::string(context::ASSET_ORIGIN) + "/"),
+                                           SETTLE_MS);
     return e2e::stand_in_page(script, button);
 }
 

@@ -20,6 +20,11 @@ std::uint8_t large_print_byte(std::size_t index);
 // parts of their floor: medians of a few, so that one call that meets a cold engine or a busy
 // machine does not decide.
 inline constexpr int LARGE_CALL_ROUNDS = 5;
+// A pause before each large call and each part of the floor measured in the page, so that the
+// engine's collector deals with what the step before left at idle, as it would in a shop between two
+// receipts, rather than in the middle of the next step: else whichever step came first after
+// another paid for it (the first call or floor part of a step came out up to 100 ms slower).
+inline constexpr int SETTLE_MS = 2000;
 
 // Where the large calls print: the queue's name for print_raw, the listener's address for
 // print_tcp_raw.

@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bridge_page.h"
@@ -64,6 +65,8 @@ constexpr auto WAIT_LIMIT = 60s;
 constexpr auto ROUND_TRIPS_LIMIT = 600s;
 constexpr double ROUND_TRIP_GOAL = 1.5;
 constexpr double FLOOR_GOAL = 1.5;
+// The pause before each step (see SETTLE_MS).
+constexpr auto SETTLE = std::chrono::milliseconds(pos::bench::SETTLE_MS);
 constexpr std::string_view EXPECTED_REJECTION =
     "invalid args `printerName` for command `print_raw`: command print_raw missing required key printerName";
 
@@ -278,6 +281,7 @@ bool measure_calls(StoreStandIn& store, const XSession& session, const ShellOpti
                 reset_tree_peak_resident_size(run.pid());
                 sampler.emplace(run.pid());
             }
+            std::this_thread::sleep_for(SETTLE);
             const auto times_before = tree_times(run.pid());
             session.click(*window, 40, 40);
             const auto called = store.wait_for_report("large-call", WAIT_LIMIT, page_calls++);
@@ -302,6 +306,7 @@ bool measure_calls(StoreStandIn& store, const XSession& session, const ShellOpti
             command->settled.push_back(
                 ms_between(called_at, steady_from_page_time(number(*called, "settled"))));
         }
+        std::this_thread::sleep_for(SETTLE);
         session.click(*window, 40, 40);
         const auto floor = store.wait_for_report("page-floor", WAIT_LIMIT, static_cast<std::size_t>(round));
         if (!floor) return failed("the page did not time its parts of the floor", run);
