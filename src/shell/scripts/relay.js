@@ -211,17 +211,17 @@
       return;
     }
     if (size > MAX_CALL_BYTES) return toPage({ request: id, callback: call.error, value: BODY_TOO_LARGE });
-    let headers;
-    try {
-      headers = new Headers();
-      for (const [name, value] of call.headers) headers.append(name, value);
-      headers.set('Content-Type', call.contentType);
-      headers.set('Bridge-Callback', String(call.callback));
-      headers.set('Bridge-Error', String(call.error));
-      headers.set('Bridge-Call-Key', CALL_KEY);
-    } catch (failure) {
-      return toPage({ request: id, callback: call.error, value: String(failure) });
+    // The caller's headers (names in lower case, as the call script read them), then ours in their
+    // place where the names meet.
+    const headers = { __proto__: null };
+    for (const pair of call.headers) {
+      if (!Array.isArray(pair) || typeof pair[0] !== 'string' || typeof pair[1] !== 'string') return;
+      headers[pair[0]] = pair[1];
     }
+    headers['content-type'] = call.contentType;
+    headers['bridge-callback'] = String(call.callback);
+    headers['bridge-error'] = String(call.error);
+    headers['bridge-call-key'] = CALL_KEY;
     const address = BRIDGE_SCHEME + '://localhost/' + encodeURIComponent(call.cmd);
     fetch(address, { method: 'POST', body: body, headers: headers })
       .then(function (response) {

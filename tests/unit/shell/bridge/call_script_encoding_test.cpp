@@ -38,7 +38,7 @@ const seen = {__proto__: null, bodies: {__proto__: null}, bodyCount: 0, texts: {
 window.fetch = function (address, init) {
   if (init.method === 'OPTIONS') return Promise.resolve({});
   seen.bodies[seen.bodyCount++] = init.body;
-  seen.key = init.headers.get('Bridge-Call-Key');
+  seen.key = new Headers(init.headers).get('Bridge-Call-Key');
   return Promise.reject(new TypeError('the request failed'));
 };
 window.webkit = {messageHandlers: {[HANDLER_NAME]: {postMessage(message) {
