@@ -138,6 +138,45 @@ TEST_F(ShellBridge, ReloadsWithPrintsInFlightPrintEachJobOnce) {
     close_and_expect_zero(shell.run, shell.session, *window);
 }
 
+// ---- Calls over the limit ----
+
+// A call whose payload's JSON is over the bridge's limit is refused in the page, before anything of
+// it leaves, with a clear error, by either route; the next call goes on as usual.
+TEST_F(ShellBridge, ACallOverTheLimitIsRefusedWithAClearError) {
+    LoopbackListener printer;
+    CupsServer cups;
+    cups.add_raw_queue("Kitchen", printer);
+    const std::string page = bridge_page(R"js(
+window.addEventListener('load', async () => {
+  // 9 MiB of bytes of three digits each: about 38 MB of JSON.
+  const huge = new Uint8Array(9 * 1024 * 1024).fill(255);
+  const before = await outcome(invoke('list_printers'));
+  const over = await outcome(invoke('print_raw', {printerName: 'Kitchen', data: huge}));
+  const after = await outcome(invoke('print_raw', {printerName: 'Kitchen', data: new Uint8Array([27, 64])}));
+  await report('limit', {before, over, after, warnings: fallbackWarnings()});
+  if (!location.pathname.endsWith('/by-message')) location.href = '/store/by-message';
+});
+)js");
+    auto store = std::make_unique<StoreStandIn>(sandbox());
+    store->serve(StoreStandIn::STORE_HOST, START_PATH, page_response(page));
+    store->serve(StoreStandIn::STORE_HOST, "/store/by-message", page_response(page, CONNECT_SELF_ONLY));
+    ShellOnOwnX shell(shell_printing_to(cups));
+    const auto window = shell.session.wait_for_window(shell.run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
+    ASSERT_TRUE(window) << run_details(shell.run);
+    for (std::size_t route = 0; route < 2; ++route) {
+        SCOPED_TRACE(route == 0 ? "by request" : "as a message");
+        const auto report = store->wait_for_report("limit", WINDOW_TIMEOUT, route);
+        ASSERT_TRUE(report) << run_details(shell.run);
+        EXPECT_THAT(report->json("before"), Optional(resolved(R"(["Kitchen"])")));
+        EXPECT_THAT(report->json("over"), Optional(rejected("payload is larger than the limit of 33554432 bytes")));
+        EXPECT_THAT(report->json("after"), Optional(resolved("null")));
+        EXPECT_THAT(report->json("warnings"), Optional(std::string(route == 0 ? "0" : "1")));
+    }
+    EXPECT_EQ(printer.wait_for_connections(2, WINDOW_TIMEOUT).size(), 2u);
+    EXPECT_EQ(printer.wait_for_connections(3, 2s).size(), 2u);
+    close_and_expect_zero(shell.run, shell.session, *window);
+}
+
 // ---- The call key ----
 
 // Tricks by which a page tries to catch the call key, run by the store page and by a foreign frame

@@ -50,7 +50,6 @@
   const typedArrayPrototype = Object.getPrototypeOf(Uint8Array.prototype);
   const typedArrayLength = Object.getOwnPropertyDescriptor(typedArrayPrototype, 'length').get;
   const typedArrayName = Object.getOwnPropertyDescriptor(typedArrayPrototype, Symbol.toStringTag).get;
-  const parse = JSON.parse;
   const encodeComponent = encodeURIComponent;
   const fetchResource = window.fetch;
   const HeadersClass = Headers;

@@ -143,8 +143,8 @@
 
   // The UTF-8 bytes of a payload's JSON text that the call script handed over in pieces: its text
   // cut where byte arrays stand, and the arrays. The same bytes as a fetch would send of the whole
-  // text, written at once. Nothing when the pieces are not such, or when the body would be over the
-  // limit (then its size, -1 else).
+  // text, written at once. Null when what was handed over is not such pieces; the size alone when
+  // the bytes would be over the limit (they are then never made).
   function jsonBytes(written) {
     const count = written.count;
     const pieces = written.pieces;
@@ -198,6 +198,11 @@
 
   function sendRequest(call) {
     const id = call.id;
+    if (typeof id !== 'number' || typeof call.cmd !== 'string' || !isCallbackNumber(call.callback) ||
+        !isCallbackNumber(call.error) || !Array.isArray(call.headers) ||
+        (call.contentType !== 'application/json' && call.contentType !== 'application/octet-stream')) {
+      return;
+    }
     let body = call.body;
     if (body !== null && typeof body === 'object' && !ArrayBuffer.isView(body) &&
         Object.prototype.toString.call(body) !== '[object ArrayBuffer]') {
@@ -205,18 +210,14 @@
       if (typeof body === 'number') return toPage({ request: id, callback: call.error, value: BODY_TOO_LARGE });
     }
     const size = bodySize(body);
-    if (typeof id !== 'number' || typeof call.cmd !== 'string' || !isCallbackNumber(call.callback) ||
-        !isCallbackNumber(call.error) || !Array.isArray(call.headers) || size < 0 ||
-        (call.contentType !== 'application/json' && call.contentType !== 'application/octet-stream')) {
-      return;
-    }
+    if (size < 0) return;
     if (size > MAX_CALL_BYTES) return toPage({ request: id, callback: call.error, value: BODY_TOO_LARGE });
-    // The caller's headers (names in lower case, as the call script read them), then ours in their
-    // place where the names meet.
+    // The caller's headers, then ours in their place where the names meet (names compare in lower
+    // case, as the engine's headers do).
     const headers = { __proto__: null };
     for (const pair of call.headers) {
       if (!Array.isArray(pair) || typeof pair[0] !== 'string' || typeof pair[1] !== 'string') return;
-      headers[pair[0]] = pair[1];
+      headers[pair[0].toLowerCase()] = pair[1];
     }
     headers['content-type'] = call.contentType;
     headers['bridge-callback'] = String(call.callback);
