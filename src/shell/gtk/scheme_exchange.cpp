@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
