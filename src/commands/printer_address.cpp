@@ -8,6 +8,8 @@
 #include <span>
 #include <utility>
 
+#include "support/ascii_case.h"
+
 namespace pos::commands {
 namespace {
 
@@ -15,8 +17,7 @@ using platform::OsError;
 using platform::SocketAddress;
 
 int digit_value(char c, unsigned radix) {
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    const auto at = std::string_view("0123456789abcdef").substr(0, radix).find(lower);
+    const auto at = std::string_view("0123456789abcdef").substr(0, radix).find(support::ascii_lower(c));
     return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 

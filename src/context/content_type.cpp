@@ -4,18 +4,13 @@
 #include <array>
 #include <optional>
 
+#include "support/ascii_case.h"
+
 namespace pos::context {
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string_view as_text(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::ranges::equal(text.substr(0, prefix.size()), prefix, {}, ascii_lower, ascii_lower);
 }
 
 // An HTML document begins, after white space, with one of these tags followed by a space or ">".
@@ -27,7 +22,7 @@ bool looks_like_html(std::string_view text) {
     if (start == std::string_view::npos) return false;
     const std::string_view rest = text.substr(start);
     return std::ranges::any_of(TAGS, [rest](std::string_view tag) {
-        return starts_with_ignoring_case(rest, tag) && rest.size() > tag.size() &&
+        return support::starts_with_ignoring_ascii_case(rest, tag) && rest.size() > tag.size() &&
                (rest[tag.size()] == ' ' || rest[tag.size()] == '>');
     });
 }
@@ -83,8 +78,7 @@ std::string_view type_from_extension(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     const std::string_view extension = dot == std::string_view::npos ? name : name.substr(dot + 1);
     const auto found = std::ranges::find_if(EXTENSIONS, [extension](const Extension& known) {
-        return known.extension.size() == extension.size() &&
-               starts_with_ignoring_case(extension, known.extension);
+        return support::equals_ignoring_ascii_case(extension, known.extension);
     });
     return found == EXTENSIONS.end() ? "text/html" : found->type;
 }

@@ -1,17 +1,11 @@
 #include "shell/theme_choice.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "support/ascii_case.h"
 
 namespace pos::shell {
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::ranges::transform(out, out.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // The suffixes by which a toolkit theme's name marks its dark variant.
 constexpr std::string_view DARK_SUFFIXES[] = {"-dark", ":dark"};
@@ -29,7 +23,7 @@ bool asks_for_dark(const ThemeSignals& signals) {
 }  // namespace
 
 bool is_dark_theme_name(std::string_view theme_name) {
-    const auto name = lower(theme_name);
+    const auto name = support::to_ascii_lower(theme_name);
     return std::ranges::any_of(DARK_SUFFIXES,
                                [&](std::string_view suffix) { return name.ends_with(suffix); });
 }
@@ -40,7 +34,7 @@ std::optional<std::string> light_theme_for(std::string_view theme_name) {
 }
 
 bool is_high_contrast_theme(std::string_view theme_name) {
-    return lower(theme_name).starts_with("highcontrast");
+    return support::to_ascii_lower(theme_name).starts_with("highcontrast");
 }
 
 context::Theme system_theme(const ThemeSignals& signals) {

@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 
+#include "support/ascii_case.h"
+
 namespace pos::support {
 namespace {
 
@@ -34,8 +36,6 @@ const UIDNA* uts46() {
 constexpr std::uint32_t errors_the_standard_ignores =
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool starts_with_ace_prefix(std::string_view label) {
     return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' && label[2] == '-' &&

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "support/ascii_case.h"
 #include "support/percent_encoding.h"
 #include "support/text.h"
 #include "support/url.h"
@@ -24,16 +25,6 @@ constexpr int end_of_input = -1;
 bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_ascii_alphanumeric(int c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
-char ascii_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(static_cast<unsigned char>(a[i])) != ascii_lower(static_cast<unsigned char>(b[i]))) return false;
-    }
-    return true;
-}
-
 bool is_windows_drive_letter(std::string_view s) {
     return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) && (s[1] == ':' || s[1] == '|');
 }
@@ -199,7 +190,7 @@ private:
 
     Step scheme_start_state() {
         if (is_ascii_alpha(c())) {
-            buffer_.push_back(ascii_lower(c()));
+            buffer_.push_back(ascii_lower(static_cast<char>(c())));
             state_ = State::scheme;
         } else if (!overridden()) {
             state_ = State::no_scheme;
@@ -213,7 +204,7 @@ private:
     Step scheme_state() {
         const int ch = c();
         if (is_ascii_alphanumeric(ch) || ch == '+' || ch == '-' || ch == '.') {
-            buffer_.push_back(ascii_lower(ch));
+            buffer_.push_back(ascii_lower(static_cast<char>(ch)));
             return Step::next;
         }
         if (ch != ':') {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "support/ascii_case.h"
 #include "support/url.h"
 
 namespace pos::support::urlpattern {
@@ -87,7 +88,7 @@ Canonical canonicalize_ipv6_hostname(std::string_view value) {
     for (const char c : value) {
         const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
         if (!hex && c != '[' && c != ']' && c != ':') return rejected("IPv6 hostname", value);
-        result += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        result += ascii_lower(c);
     }
     return result;
 }

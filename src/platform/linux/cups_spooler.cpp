@@ -6,14 +6,13 @@
 #include <cups/cups.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
 #include <string>
 
 #include "platform/linux/cups_queue_name.h"
 #include "platform/spooler.h"
+#include "support/ascii_case.h"
 
 namespace pos::platform {
 namespace {
@@ -57,11 +56,6 @@ bool succeeded(const Ipp& response) {
     return response && ippGetStatusCode(response.get()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 // The spooler's error for a lookup of a queue that the server answered with `status`.
 Win32Error open_error(ipp_status_t status) {
     switch (status) {
@@ -84,7 +78,7 @@ public:
         : http_(std::move(http)), resource_(std::move(resource)), uri_("ipp://localhost" + resource_) {}
 
     std::uint32_t start_doc(std::string_view doc_name, std::string_view datatype) override {
-        if (job_id_ != 0 || !equal_ignoring_ascii_case(datatype, "RAW")) return 0;
+        if (job_id_ != 0 || !support::equals_ignoring_ascii_case(datatype, "RAW")) return 0;
         if (!http_) http_ = connect_to_server();
         if (!http_) return 0;
         doc_name_ = doc_name.substr(0, doc_name.find('\0'));
@@ -221,7 +215,7 @@ protected:
         // case, as the Windows spooler does), never another one.
         ipp_attribute_t* found = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME);
         const char* found_name = found ? ippGetString(found, 0, nullptr) : nullptr;
-        if (found_name == nullptr || !equal_ignoring_ascii_case(found_name, name)) {
+        if (found_name == nullptr || !support::equals_ignoring_ascii_case(found_name, name)) {
             return std::unexpected(win32_error::kInvalidPrinterName);
         }
         return PrinterHandle(std::make_unique<CupsPrinter>(std::move(http), std::move(resource)));

@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "support/ascii_case.h"
+
 namespace pos::shell::bridge {
-namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
-}  // namespace
 
 std::optional<std::string_view> find_header(const context::HttpHeaders& headers, std::string_view name) {
     for (const auto& [key, value] : headers) {
-        if (same_name(key, name)) return std::string_view(value);
+        if (support::equals_ignoring_ascii_case(key, name)) return std::string_view(value);
     }
     return std::nullopt;
 }

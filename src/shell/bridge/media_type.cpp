@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "support/ascii_case.h"
+
 namespace pos::shell::bridge {
 namespace {
 
@@ -12,14 +14,6 @@ bool is_token_char(char c) {
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 class Reader {
 public:
@@ -81,8 +75,8 @@ std::optional<MediaType> parse_media_type(std::string_view text) {
     if (type.empty() || !reader.take('/')) return std::nullopt;
     const std::string_view subtype = reader.token();
     if (subtype.empty()) return std::nullopt;
-    media.type = lower(type);
-    media.subtype = lower(subtype);
+    media.type = support::to_ascii_lower(type);
+    media.subtype = support::to_ascii_lower(subtype);
     reader.skip_space();
     while (!reader.at_end()) {
         if (!reader.take(';')) return std::nullopt;
@@ -93,7 +87,7 @@ std::optional<MediaType> parse_media_type(std::string_view text) {
         const std::string_view value =
             (!reader.at_end() && reader.peek() == '"') ? reader.quoted() : reader.token();
         if (value.empty()) return std::nullopt;
-        media.parameters.emplace_back(lower(name), std::string(value));
+        media.parameters.emplace_back(support::to_ascii_lower(name), std::string(value));
         reader.skip_space();
     }
     return media;
