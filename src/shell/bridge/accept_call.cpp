@@ -13,7 +13,7 @@
 #include "context/call_admission.h"
 #include "context/plugin_command.h"
 #include "platform/standard_error.h"
-#include "shell/bridge/builtin_plugins.h"
+#include "shell/bridge/run_builtin_plugin.h"
 #include "shell/bridge/script_bridge.h"
 #include "support/json_writer.h"
 

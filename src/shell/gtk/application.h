@@ -9,7 +9,7 @@
 #include "context/app_context.h"
 #include "shell/app_builder.h"
 #include "shell/bridge/script_bridge.h"
-#include "shell/builtin_plugins.h"
+#include "shell/plugin_registry.h"
 #include "shell/gtk/failure_hold.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/system_theme.h"

@@ -1,4 +1,4 @@
-#include "shell/bridge/builtin_plugins.h"
+#include "shell/bridge/run_builtin_plugin.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "shell/builtin_plugins.h"
+#include "shell/plugin_registry.h"
 
 #include <gtest/gtest.h>
 
