@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "context/build_settings.h"
-#include "e2e/support/stand_in_page.h"
+#include "sandbox/stand_in_page.h"
 #include "support/json_writer.h"
 
 namespace pos::bench {
@@ -260,7 +260,7 @@ window.addEventListener('load', async () => {{
                                            support::json_string(print_tcp_raw_text_head(targets)),
                                            support::json_string(std::string(context::ASSET_ORIGIN) + "/"),
                                            SETTLE_MS);
-    return e2e::stand_in_page(script, button);
+    return sandbox::stand_in_page(script, button);
 }
 
 }  // namespace pos::bench

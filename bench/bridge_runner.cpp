@@ -40,24 +40,23 @@
 #include "commands/print_raw.h"
 #include "commands/print_tcp_raw.h"
 #include "digit_scan.h"
-#include "e2e/support/sandbox.h"
-#include "e2e/support/shell_run.h"
-#include "e2e/support/store_stand_in.h"
-#include "e2e/support/x_session.h"
-#include "e2e/support/xvfb_server.h"
-#include "fixtures/cups_server.h"
-#include "fixtures/loopback_listener.h"
 #include "memory_batches.h"
 #include "page_reports.h"
 #include "process_times.h"
 #include "resident_peak.h"
+#include "sandbox/cups_server.h"
+#include "sandbox/loopback_listener.h"
+#include "sandbox/private_namespaces.h"
+#include "sandbox/shell_run.h"
+#include "sandbox/store_stand_in.h"
+#include "sandbox/x_session.h"
+#include "sandbox/xvfb_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using namespace pos::e2e;
+using namespace pos::sandbox;
 using namespace pos::bench;
-using pos::testing::LoopbackListener;
 
 constexpr std::string_view PRINTER = "BenchPrinter";
 constexpr std::string_view START_PATH = "/store/login";
@@ -228,7 +227,7 @@ void print_large_command(const LargeCommand& command) {
 // The round trips and the large calls against their floor, in one run of the shell on the bridge
 // page; false, after saying why on standard error, when something did not do its part.
 bool measure_calls(StoreStandIn& store, const XSession& session, const ShellOptions& options,
-                   const pos::testing::CupsServer& cups) {
+                   const pos::sandbox::CupsServer& cups) {
     LoopbackListener printer;
     LoopbackListener tcp_printer;
     cups.add_raw_queue(PRINTER, printer);
@@ -354,7 +353,7 @@ bool measure_calls(StoreStandIn& store, const XSession& session, const ShellOpti
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto& sandbox = test_sandbox();  // before any thread starts
+    const auto& sandbox = process_sandbox();  // before any thread starts
     const std::string_view only = argc == 2 ? std::string_view(argv[1]) : std::string_view();
     if (argc > 2 || (argc == 2 && only != "--only=calls" && only != "--only=memory")) {
         std::fprintf(stderr, "usage: %s [--only=calls|--only=memory]\n", argv[0]);
@@ -367,7 +366,7 @@ int main(int argc, char** argv) {
 
     // While it lives, the CUPS server is what this process's client library and the shell's (by
     // CUPS_SERVER in its environment) talk to: the commands run here print to the same queues.
-    pos::testing::CupsServer cups;
+    pos::sandbox::CupsServer cups;
     StoreStandIn store(*sandbox);
     XvfbServer x;
     XSession session(x.display());

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "bridge_page.h"
-#include "e2e/support/process_memory.h"
-#include "fixtures/loopback_listener.h"
 #include "page_reports.h"
 #include "process_times.h"
 #include "resident_peak.h"
+#include "sandbox/loopback_listener.h"
+#include "sandbox/process_memory.h"
 #include "till_page.h"
 
 namespace pos::bench {
@@ -44,7 +44,8 @@ using Reading = std::vector<ProcessMemory>;
 Reading read_memory(pid_t root) {
     Reading reading;
     for (const auto& process : tree_residence(root)) {
-        reading.push_back({process.pid, process.name, process.resident, e2e::proportional_set_size(process.pid)});
+        reading.push_back(
+            {process.pid, process.name, process.resident, sandbox::proportional_set_size(process.pid)});
     }
     return reading;
 }
@@ -99,7 +100,7 @@ void print_table(const std::vector<std::string>& columns, const std::vector<Read
     fmt::print("\n");
 }
 
-bool failed(const std::string& what, const e2e::ShellRun& run) {
+bool failed(const std::string& what, const sandbox::ShellRun& run) {
     std::fprintf(stderr, "cannot measure: %s\n--- shell's standard error ---\n%s", what.c_str(),
                  run.standard_error().c_str());
     return false;
@@ -107,10 +108,10 @@ bool failed(const std::string& what, const e2e::ShellRun& run) {
 
 }  // namespace
 
-bool measure_memory_after_batches(e2e::StoreStandIn& store, std::string_view start_path,
-                                  const e2e::XSession& session, const e2e::ShellOptions& options,
-                                  const testing::CupsServer& cups) {
-    testing::LoopbackListener printer;
+bool measure_memory_after_batches(sandbox::StoreStandIn& store, std::string_view start_path,
+                                  const sandbox::XSession& session, const sandbox::ShellOptions& options,
+                                  const sandbox::CupsServer& cups) {
+    sandbox::LoopbackListener printer;
     cups.add_raw_queue(TILL_PRINTER, printer);
     store.serve_store_page(start_path, till_page(TILL_PRINTER));
     store.clear_records();
@@ -120,8 +121,8 @@ bool measure_memory_after_batches(e2e::StoreStandIn& store, std::string_view sta
                MEMORY_BATCHES, BATCH_CALLS, LARGE_PRINT_BYTES, CALL_RACE_MS);
     std::fflush(stdout);
 
-    e2e::UserFolders user;
-    e2e::ShellRun run(options, user);
+    sandbox::UserFolders user;
+    sandbox::ShellRun run(options, user);
     const auto ready = store.wait_for_report("till-ready", WAIT_LIMIT);
     if (!ready) return failed("the till page did not load", run);
     const auto window = session.wait_for_window(run.pid(), "", WAIT_LIMIT);

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "e2e/support/shell_run.h"
-#include "e2e/support/store_stand_in.h"
-#include "e2e/support/x_session.h"
-#include "fixtures/cups_server.h"
+#include "sandbox/cups_server.h"
+#include "sandbox/shell_run.h"
+#include "sandbox/store_stand_in.h"
+#include "sandbox/x_session.h"
 
 namespace pos::bench {
 
@@ -14,8 +14,8 @@ namespace pos::bench {
 // the first job and 20 s after each batch of prints has settled, with the web process's growth
 // against its goal. False, after saying why on standard error, when the shell or its page did not
 // do its part, or a job did not reach the queue's listener whole.
-bool measure_memory_after_batches(e2e::StoreStandIn& store, std::string_view start_path,
-                                  const e2e::XSession& session, const e2e::ShellOptions& options,
-                                  const testing::CupsServer& cups);
+bool measure_memory_after_batches(sandbox::StoreStandIn& store, std::string_view start_path,
+                                  const sandbox::XSession& session, const sandbox::ShellOptions& options,
+                                  const sandbox::CupsServer& cups);
 
 }  // namespace pos::bench

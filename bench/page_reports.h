@@ -8,21 +8,21 @@
 #include <vector>
 
 #include "bridge_page.h"
-#include "e2e/support/store_stand_in.h"
+#include "sandbox/store_stand_in.h"
 
 // What the bridge benchmark's runner reads from its pages' reports and from its listeners.
 namespace pos::bench {
 
 inline double mib(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
-inline double number(const e2e::PageReport& report, std::string_view member) {
+inline double number(const sandbox::PageReport& report, std::string_view member) {
     const auto text = report.json(member);
     return text ? std::stod(*text) : 0.0;
 }
 
 // A report member that is itself an object, as a report of its own so that its members can be read.
-inline e2e::PageReport member_object(const e2e::PageReport& report, std::string_view member) {
-    return e2e::PageReport{report.at, report.host, report.json(member).value_or("{}")};
+inline sandbox::PageReport member_object(const sandbox::PageReport& report, std::string_view member) {
+    return sandbox::PageReport{report.at, report.host, report.json(member).value_or("{}")};
 }
 
 inline double median(std::vector<double> values) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/support/process_memory.h"
+#include "sandbox/process_memory.h"
 
 namespace pos::bench {
 namespace {
@@ -63,10 +63,10 @@ std::uint64_t sum_resident(const std::vector<pid_t>& tree) {
 
 }  // namespace
 
-std::uint64_t tree_resident_set_size(pid_t root) { return sum_resident(e2e::process_tree(root)); }
+std::uint64_t tree_resident_set_size(pid_t root) { return sum_resident(sandbox::process_tree(root)); }
 
 void reset_tree_peak_resident_size(pid_t root) {
-    for (const auto pid : e2e::process_tree(root)) {
+    for (const auto pid : sandbox::process_tree(root)) {
         std::ofstream clear(proc_file(pid, "clear_refs"));
         clear << "5";  // 5: reset the peak resident size to the current one
     }
@@ -74,7 +74,7 @@ void reset_tree_peak_resident_size(pid_t root) {
 
 std::vector<ProcessResidence> tree_residence(pid_t root) {
     std::vector<ProcessResidence> tree;
-    for (const auto pid : e2e::process_tree(root)) {
+    for (const auto pid : sandbox::process_tree(root)) {
         if (auto process = residence(pid)) tree.push_back(std::move(*process));
     }
     return tree;
@@ -97,7 +97,7 @@ void ResidentPeakSampler::run(pid_t root, std::chrono::microseconds interval) {
     constexpr int TREE_REFRESH = 50;
     std::vector<pid_t> tree;
     for (int round = 0; !stopping_; ++round) {
-        if (round % TREE_REFRESH == 0) tree = e2e::process_tree(root);
+        if (round % TREE_REFRESH == 0) tree = sandbox::process_tree(root);
         peak_ = std::max<std::uint64_t>(peak_, sum_resident(tree));
         ++samples_;
         std::this_thread::sleep_for(interval);

@@ -18,18 +18,18 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/support/process_memory.h"
-#include "e2e/support/sandbox.h"
-#include "e2e/support/shell_run.h"
-#include "e2e/support/stand_in_page.h"
-#include "e2e/support/store_stand_in.h"
-#include "e2e/support/x_session.h"
-#include "e2e/support/xvfb_server.h"
+#include "sandbox/private_namespaces.h"
+#include "sandbox/process_memory.h"
+#include "sandbox/shell_run.h"
+#include "sandbox/stand_in_page.h"
+#include "sandbox/store_stand_in.h"
+#include "sandbox/x_session.h"
+#include "sandbox/xvfb_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using namespace pos::e2e;
+using namespace pos::sandbox;
 
 constexpr std::string_view START_PAGE = "https://store.localhost/store/login";
 constexpr auto MEMORY_SETTLE_TIME = 2s;  // after the load: the moment the memory is read
@@ -95,7 +95,7 @@ int parse_runs(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto& sandbox = test_sandbox();  // before any thread starts
+    const auto& sandbox = process_sandbox();  // before any thread starts
     const int runs = parse_runs(argc, argv);
     if (runs < 0) {
         std::fprintf(stderr, "usage: %s [--runs=N]\n", argv[0]);

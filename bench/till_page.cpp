@@ -3,7 +3,7 @@
 #include <fmt/core.h>
 
 #include "bridge_page.h"
-#include "e2e/support/stand_in_page.h"
+#include "sandbox/stand_in_page.h"
 #include "support/json_writer.h"
 
 namespace pos::bench {
@@ -84,7 +84,7 @@ window.addEventListener('load', async () => {{
 )js",
                                            LARGE_PRINT_BYTES, BATCH_CALLS, CALL_RACE_MS,
                                            support::json_string(printer_name));
-    return e2e::stand_in_page(script, body);
+    return sandbox::stand_in_page(script, body);
 }
 
 }  // namespace pos::bench

@@ -30,11 +30,11 @@
 #include <string>
 
 #include "display_access.h"
-#include "e2e/support/sandbox.h"
-#include "e2e/support/shell_run.h"
-#include "e2e/support/store_stand_in.h"
-#include "fixtures/cups_server.h"
 #include "plain_user.h"
+#include "sandbox/cups_server.h"
+#include "sandbox/private_namespaces.h"
+#include "sandbox/shell_run.h"
+#include "sandbox/store_stand_in.h"
 #include "stop_signals.h"
 #include "terminal_child.h"
 #include "x_display_relay.h"
@@ -42,7 +42,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-namespace e2e = pos::e2e;
+namespace sandbox = pos::sandbox;
 
 constexpr std::string_view QUEUE_NAME = "Receipt-Printer";
 constexpr std::string_view PRINTER_ADDRESS = "127.0.0.1";
@@ -77,11 +77,11 @@ enum class Ending { WindowClosed, ShellFailed, PrinterEnded, StopSignal };
 
 struct Outcome {
     Ending ending;
-    std::optional<e2e::ExitStatus> shell_status;
+    std::optional<sandbox::ExitStatus> shell_status;
     int signal_number = 0;
 };
 
-Outcome watch(e2e::ShellRun& shell, pos::demo::TerminalChild& printer, pos::demo::StopSignals& stop) {
+Outcome watch(sandbox::ShellRun& shell, pos::demo::TerminalChild& printer, pos::demo::StopSignals& stop) {
     for (;;) {
         pollfd wake{stop.descriptor(), POLLIN, 0};
         ::poll(&wake, 1, 200);
@@ -95,23 +95,23 @@ Outcome watch(e2e::ShellRun& shell, pos::demo::TerminalChild& printer, pos::demo
     }
 }
 
-int run_demo(const pos::demo::DisplayAccess& display, const e2e::Sandbox& sandbox) {
+int run_demo(const pos::demo::DisplayAccess& display, const sandbox::Sandbox& sandbox) {
     pos::demo::StopSignals stop;
 
     // The print server first: it points this process's environment (CUPS_SERVER) at itself before
     // any other thread runs.
-    pos::testing::CupsServer print_server;
+    pos::sandbox::CupsServer print_server;
 
     // The jobs are what the demo is for: straight onto this terminal.
     pos::demo::TerminalChild printer({RECEIPT_PRINTER_PROGRAM, std::string(PRINTER_ADDRESS), std::to_string(PRINTER_PORT)});
 
     print_server.add_raw_queue(QUEUE_NAME, fmt::format("socket://{}:{}", PRINTER_ADDRESS, PRINTER_PORT));
 
-    e2e::StoreStandIn store(sandbox, {std::string(e2e::StoreStandIn::STORE_HOST)});
+    sandbox::StoreStandIn store(sandbox, {std::string(sandbox::StoreStandIn::STORE_HOST)});
     store.serve_store_page(START_PATH, read_page(TILL_PAGE));
 
-    e2e::UserFolders user;
-    e2e::ShellOptions options;
+    sandbox::UserFolders user;
+    sandbox::ShellOptions options;
     options.program = STAND_IN_SHELL_PROGRAM;
     options.display = display.x_display;
     options.extra_environment = display.environment;
@@ -119,7 +119,7 @@ int run_demo(const pos::demo::DisplayAccess& display, const e2e::Sandbox& sandbo
     for (const char* name : PASSED_ON) {
         if (const char* value = std::getenv(name)) options.extra_environment.push_back(fmt::format("{}={}", name, value));
     }
-    e2e::ShellRun shell(options, user);
+    sandbox::ShellRun shell(options, user);
 
     fmt::print(
         "\nQuorel POS demo\n"
@@ -131,8 +131,8 @@ int run_demo(const pos::demo::DisplayAccess& display, const e2e::Sandbox& sandbo
         "In the window, \"Print test receipt\" sends a receipt through the print server, and the network\n"
         "printer form sends one straight over TCP; both arrive at the virtual receipt printer.\n"
         "Close the shell's window, or press Ctrl+C here, to stop the demo.\n\n",
-        e2e::StoreStandIn::STORE_HOST, START_PATH, QUEUE_NAME, PRINTER_ADDRESS, PRINTER_PORT, PRINTER_ADDRESS,
-        PRINTER_PORT, STAND_IN_SHELL_PROGRAM, describe_display(display));
+        sandbox::StoreStandIn::STORE_HOST, START_PATH, QUEUE_NAME, PRINTER_ADDRESS, PRINTER_PORT,
+        PRINTER_ADDRESS, PRINTER_PORT, STAND_IN_SHELL_PROGRAM, describe_display(display));
     std::fflush(stdout);
 
     const auto outcome = watch(shell, printer, stop);
@@ -143,7 +143,7 @@ int run_demo(const pos::demo::DisplayAccess& display, const e2e::Sandbox& sandbo
             break;
         case Ending::ShellFailed:
             fmt::print(stderr, "\nThe shell ended with {}. What it wrote:\n{}\n",
-                       outcome.shell_status ? e2e::describe(*outcome.shell_status) : "no status",
+                       outcome.shell_status ? sandbox::describe(*outcome.shell_status) : "no status",
                        shell.standard_error());
             exit_code = 1;
             break;
@@ -189,7 +189,7 @@ int main(int, char** argv) {
     }
     const uid_t uid = getuid();
     const gid_t gid = getgid();
-    const auto& sandbox = e2e::test_sandbox();
+    const auto& sandbox = sandbox::process_sandbox();
     if (!sandbox) {
         fmt::print(stderr, "pos-demo: cannot enter the demo's sandbox: {}.\n", sandbox.error());
         return 1;

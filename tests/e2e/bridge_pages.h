@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "e2e/support/memory_search.h"
-#include "fixtures/cups_server.h"
+#include "sandbox/cups_server.h"
 #include "shell_test_base.h"
 #include "support/json_writer.h"
 
@@ -60,17 +60,17 @@ inline std::string bridge_origin() { return reserved_origin(BRIDGE_HOST); }
 
 // A page that runs `script` after the helpers; `script` may use BRIDGE_ORIGIN.
 inline std::string bridge_page(std::string_view script, std::string_view body_html = "") {
-    return stand_in_page(fmt::format("const BRIDGE_ORIGIN = {};\n{}\n{}",
-                                     support::json_string(bridge_origin()), PAGE_HELPERS, script),
-                         body_html);
+    return sandbox::stand_in_page(fmt::format("const BRIDGE_ORIGIN = {};\n{}\n{}",
+                                              support::json_string(bridge_origin()), PAGE_HELPERS, script),
+                                  body_html);
 }
 
 // A policy that lets the page reach its own origin only: a fetch to the bridge's scheme fails in
 // the page before it leaves the web process.
-inline const Headers CONNECT_SELF_ONLY = {{"Content-Security-Policy", "connect-src 'self'"}};
+inline const sandbox::Headers CONNECT_SELF_ONLY = {{"Content-Security-Policy", "connect-src 'self'"}};
 
-inline Response page_response(std::string html, Headers headers = {}) {
-    Response response;
+inline sandbox::Response page_response(std::string html, sandbox::Headers headers = {}) {
+    sandbox::Response response;
     response.body = std::move(html);
     response.headers = std::move(headers);
     return response;
@@ -114,7 +114,7 @@ inline std::string wrong_key_line(std::string_view key) {
 class ShellBridge : public ShellTest {
 protected:
     // The shell, pointed at the private print server as every CUPS client is: by CUPS_SERVER.
-    ShellOptions shell_printing_to(const testing::CupsServer& cups) const {
+    sandbox::ShellOptions shell_printing_to(const sandbox::CupsServer& cups) const {
         auto options = shell_options();
         options.extra_environment.push_back("CUPS_SERVER=" + cups.address());
         return options;
@@ -122,7 +122,7 @@ protected:
 };
 
 // The key of a running shell, read from its memory where the relay's text holds it.
-inline std::optional<std::string> call_key_of(const ShellRun& run) {
+inline std::optional<std::string> call_key_of(const sandbox::ShellRun& run) {
     const auto found = texts_following(run.pid(), "const CALL_KEY = \"", 21);
     std::set<std::string> keys;
     for (const auto& text : found) {

@@ -6,14 +6,14 @@
 
 #include <string_view>
 
-#include "e2e/support/sandbox.h"
+#include "sandbox/private_namespaces.h"
 
 int main(int argc, char** argv) {
     bool listing = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--gtest_list_tests") listing = true;
     }
-    if (!listing) (void)pos::e2e::test_sandbox();
+    if (!listing) (void)pos::sandbox::process_sandbox();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,21 +10,23 @@
 #include <sstream>
 #include <thread>
 
-#include "fixtures/cups_server.h"
-#include "fixtures/loopback_listener.h"
 #include "bridge_pages.h"
+#include "sandbox/cups_server.h"
+#include "sandbox/loopback_listener.h"
 #include "shell_test_base.h"
 #include "support/json_writer.h"
 
 namespace pos::e2e {
+
+// The stand-in shop that every test here runs the shell in.
+using namespace sandbox;
+
 namespace {
 
 using ::testing::Contains;
-using testing::CupsServer;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::LoopbackListener;
 using ::testing::Not;
 using ::testing::Optional;
 

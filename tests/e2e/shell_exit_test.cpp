@@ -5,11 +5,15 @@
 #include <X11/keysym.h>
 #include <gmock/gmock.h>
 
-#include "e2e/support/child_process.h"
+#include "sandbox/child_process.h"
 #include "shell/start_up.h"
 #include "shell_test_base.h"
 
 namespace pos::e2e {
+
+// The stand-in shop that every test here runs the shell in.
+using namespace sandbox;
+
 namespace {
 
 using ::testing::ContainsRegex;
@@ -96,7 +100,7 @@ class ShellWithoutWebRuntime : public ShellTest, public ::testing::WithParamInte
 // "Error" dialog comes up, nothing is asked of the store, and Escape ends the process with 101.
 TEST_P(ShellWithoutWebRuntime, ShowsTheErrorDialogAndEndsWith101WhenItIsDismissed) {
     auto store = start_store(stand_in_page(load_beacon_script()));
-    testing::TempDir empty("pos-e2e-no-runtime");
+    sandbox::TempDir empty("pos-e2e-no-runtime");
     auto options = shell_options();
     options.extra_environment = {"WEBKIT_EXEC_PATH=" + empty.path().string()};
     options.close_standard_error = GetParam().closed;

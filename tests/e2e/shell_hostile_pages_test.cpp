@@ -13,21 +13,23 @@
 #include <thread>
 
 #include "bridge_pages.h"
-#include "e2e/support/process_memory.h"
-#include "fixtures/cups_server.h"
-#include "fixtures/loopback_listener.h"
+#include "sandbox/cups_server.h"
+#include "sandbox/loopback_listener.h"
+#include "sandbox/process_memory.h"
 #include "shell_test_base.h"
 #include "support/json_writer.h"
 
 namespace pos::e2e {
+
+// The stand-in shop that every test here runs the shell in.
+using namespace sandbox;
+
 namespace {
 
 using ::testing::Contains;
-using testing::CupsServer;
 using ::testing::Each;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::LoopbackListener;
 using ::testing::Not;
 using ::testing::Optional;
 

@@ -13,6 +13,10 @@
 #include "shell_test_base.h"
 
 namespace pos::e2e {
+
+// The stand-in shop that every test here runs the shell in.
+using namespace sandbox;
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -130,7 +134,7 @@ document.addEventListener('click', () => { report('closing').finally(() => windo
     ShellOnOwnX shell;
     const auto started = wait_until_started(shell.run, *store, shell.session);
     ASSERT_TRUE(started) << run_details(shell.run);
-    testing::TempDir shots("pos-e2e-shot");
+    sandbox::TempDir shots("pos-e2e-shot");
     const auto png = shots.path() / "window.png";
     const auto shown =
         wait_for_colour(shell.x.display(), started->window, PAGE_COLOUR, 0.99, png, WINDOW_TIMEOUT);
@@ -206,7 +210,7 @@ document.addEventListener('click', () => report('alive', {href: location.href, s
     ShellOnOwnX shell;
     const auto started = wait_until_started(shell.run, *store, shell.session);
     ASSERT_TRUE(started) << run_details(shell.run);
-    testing::TempDir files("pos-e2e-drop");
+    sandbox::TempDir files("pos-e2e-drop");
     const auto file = files.write_file("receipt.txt", "a file from the desktop\n");
     const auto outcome =
         drag_files_onto(shell.session, started->window, 683, 450, {"file://" + file.string()}, 30s);

@@ -4,6 +4,8 @@
 // children are left to whoever waits for them. /bin/sh stands in for the shell, with a background
 // job in the part of WebKit's processes.
 
+#include "sandbox/shell_run.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,12 +17,15 @@
 #include <sstream>
 #include <string>
 
-#include "e2e/support/child_process.h"
-#include "e2e/support/process_group.h"
-#include "e2e/support/process_memory.h"
-#include "e2e/support/shell_run.h"
+#include "sandbox/child_process.h"
+#include "sandbox/process_group.h"
+#include "sandbox/process_memory.h"
 
 namespace pos::e2e {
+
+// The stand-in shop that every test here runs the shell in.
+using namespace sandbox;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -9,12 +9,12 @@
 #include <string>
 #include <utility>
 
-#include "e2e/support/sandbox.h"
-#include "e2e/support/shell_run.h"
-#include "e2e/support/stand_in_page.h"
-#include "e2e/support/store_stand_in.h"
-#include "e2e/support/x_session.h"
-#include "e2e/support/xvfb_server.h"
+#include "sandbox/private_namespaces.h"
+#include "sandbox/shell_run.h"
+#include "sandbox/stand_in_page.h"
+#include "sandbox/store_stand_in.h"
+#include "sandbox/x_session.h"
+#include "sandbox/xvfb_server.h"
 
 namespace pos::e2e {
 
@@ -36,14 +36,15 @@ inline std::filesystem::path shell_program() {
 }
 
 // The options of a run of the shell, on no display yet.
-inline ShellOptions shell_options() {
-    ShellOptions options;
+inline sandbox::ShellOptions shell_options() {
+    sandbox::ShellOptions options;
     options.program = shell_program();
     return options;
 }
 
 // Those options on that X server.
-inline ShellOptions shell_on(const XvfbServer& x, ShellOptions options = shell_options()) {
+inline sandbox::ShellOptions shell_on(const sandbox::XvfbServer& x,
+                                      sandbox::ShellOptions options = shell_options()) {
     options.display = x.display();
     return options;
 }
@@ -52,13 +53,14 @@ inline ShellOptions shell_on(const XvfbServer& x, ShellOptions options = shell_o
 // and one run of the shell on that server with `options`. The members go in reverse: the run and
 // its processes first, then the folders they wrote into, then the X server.
 struct ShellOnOwnX {
-    explicit ShellOnOwnX(ShellOptions options = shell_options(), Size screen = XvfbServer::DEFAULT_SCREEN)
+    explicit ShellOnOwnX(sandbox::ShellOptions options = shell_options(),
+                         sandbox::Size screen = sandbox::XvfbServer::DEFAULT_SCREEN)
         : x(screen), session(x.display()), run(shell_on(x, std::move(options)), user) {}
 
-    XvfbServer x;
-    XSession session;
-    UserFolders user;
-    ShellRun run;
+    sandbox::XvfbServer x;
+    sandbox::XSession session;
+    sandbox::UserFolders user;
+    sandbox::ShellRun run;
 };
 
 // A test that runs the shell in the process's sandbox. It skips, saying why, where the sandbox
@@ -66,35 +68,36 @@ struct ShellOnOwnX {
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto& entered = test_sandbox();
+        const auto& entered = sandbox::process_sandbox();
         if (!entered) GTEST_SKIP() << "end-to-end sandbox unavailable: " << entered.error();
         if (shell_program().empty()) GTEST_SKIP() << "the shell program is not built in this tree";
         sandbox_ = &*entered;
     }
 
-    const Sandbox& sandbox() const { return *sandbox_; }
+    const sandbox::Sandbox& sandbox() const { return *sandbox_; }
 
     // The stand-in serving `html` as the store's login page.
-    std::unique_ptr<StoreStandIn> start_store(std::string html) const {
-        auto store = std::make_unique<StoreStandIn>(sandbox());
+    std::unique_ptr<sandbox::StoreStandIn> start_store(std::string html) const {
+        auto store = std::make_unique<sandbox::StoreStandIn>(sandbox());
         store->serve_store_page(START_PATH, std::move(html));
         return store;
     }
 
 private:
-    const Sandbox* sandbox_ = nullptr;
+    const sandbox::Sandbox* sandbox_ = nullptr;
 };
 
 // The shell's first page has loaded (its report) and its window is up.
 struct StartedShell {
-    PageReport load;
+    sandbox::PageReport load;
     Window window = 0;
 };
 
 // Waits for the load report of the start page and then for the shell's window with the product's
 // title; nullopt when either does not come (the test then fails with run_details).
-inline std::optional<StartedShell> wait_until_started(ShellRun& run, const StoreStandIn& store,
-                                                      const XSession& session) {
+inline std::optional<StartedShell> wait_until_started(sandbox::ShellRun& run,
+                                                      const sandbox::StoreStandIn& store,
+                                                      const sandbox::XSession& session) {
     auto load = store.wait_for_report("load", WINDOW_TIMEOUT);
     if (!load) return std::nullopt;
     const auto window = session.wait_for_window(run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
@@ -103,17 +106,17 @@ inline std::optional<StartedShell> wait_until_started(ShellRun& run, const Store
 }
 
 // What a failed wait prints: the shell's own words and whether it still runs.
-inline std::string run_details(ShellRun& run) {
+inline std::string run_details(sandbox::ShellRun& run) {
     return "shell " + std::string(run.running() ? "still running" : "ended") + "; its standard error:\n" +
            run.standard_error();
 }
 
 // Closes the window as a user does and expects the process to end with 0.
-inline void close_and_expect_zero(ShellRun& run, const XSession& session, Window window) {
+inline void close_and_expect_zero(sandbox::ShellRun& run, const sandbox::XSession& session, Window window) {
     session.close_as_user(window);
     const auto status = run.wait_for_exit();
     ASSERT_TRUE(status) << run_details(run);
-    EXPECT_EQ(status->code, 0) << describe(*status) << "\n" << run.standard_error();
+    EXPECT_EQ(status->code, 0) << sandbox::describe(*status) << "\n" << run.standard_error();
 }
 
 }  // namespace pos::e2e

@@ -14,6 +14,10 @@
 #include "shell_test_base.h"
 
 namespace pos::e2e {
+
+// The stand-in shop that every test here runs the shell in.
+using namespace sandbox;
+
 namespace {
 
 using ::testing::Optional;

@@ -7,6 +7,10 @@
 #include "shell_test_base.h"
 
 namespace pos::e2e {
+
+// The stand-in shop that every test here runs the shell in.
+using namespace sandbox;
+
 namespace {
 
 struct PlacementCase {
@@ -71,7 +75,7 @@ TEST_F(ShellWindow, ScreenshotShowsTheStorePageFillingTheWindow) {
     ShellOnOwnX shell;
     const auto started = wait_until_started(shell.run, *store, shell.session);
     ASSERT_TRUE(started) << run_details(shell.run);
-    testing::TempDir shots("pos-e2e-shot");
+    sandbox::TempDir shots("pos-e2e-shot");
     const auto png = shots.path() / "window.png";
     const auto count =
         wait_for_colour(shell.x.display(), started->window, PAGE_COLOUR, 0.99, png, WINDOW_TIMEOUT);

@@ -7,10 +7,13 @@
 #include <functional>
 #include <stdexcept>
 
-#include "e2e/support/child_process.h"
-#include "e2e/support/glib_ptr.h"
+#include "sandbox/child_process.h"
+#include "sandbox/glib_ptr.h"
 
 namespace pos::e2e {
+
+// The stand-in shop that every test here runs the shell in.
+using namespace sandbox;
 
 void take_screenshot(const std::string& display, Window window, const std::filesystem::path& png) {
     ChildOptions options;

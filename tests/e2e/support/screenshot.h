@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "e2e/support/stand_in_page.h"
+#include "sandbox/stand_in_page.h"
 
 namespace pos::e2e {
 
@@ -21,7 +21,7 @@ struct PixelCount {
 };
 
 // Counts the pixels of a PNG within `tolerance` (per channel) of a colour (gdk-pixbuf reads it).
-PixelCount count_pixels(const std::filesystem::path& png, Rgb colour, int tolerance = 8);
+PixelCount count_pixels(const std::filesystem::path& png, sandbox::Rgb colour, int tolerance = 8);
 
 }  // namespace pos::e2e
 
@@ -30,11 +30,12 @@ namespace pos::e2e {
 // Takes screenshots of the window until at least `fraction` of its pixels show `colour` or the
 // timeout passes (a page paints some time after its load event); returns the last count. The last
 // screenshot stays at `png`.
-PixelCount wait_for_colour(const std::string& display, Window window, Rgb colour, double fraction,
+PixelCount wait_for_colour(const std::string& display, Window window, sandbox::Rgb colour, double fraction,
                            const std::filesystem::path& png, std::chrono::milliseconds timeout);
 
 // The same, until at most `fraction` of its pixels show the colour.
-PixelCount wait_for_colour_gone(const std::string& display, Window window, Rgb colour, double fraction,
-                                const std::filesystem::path& png, std::chrono::milliseconds timeout);
+PixelCount wait_for_colour_gone(const std::string& display, Window window, sandbox::Rgb colour,
+                                double fraction, const std::filesystem::path& png,
+                                std::chrono::milliseconds timeout);
 
 }  // namespace pos::e2e

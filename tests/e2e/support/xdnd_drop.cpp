@@ -7,6 +7,10 @@
 #include <optional>
 
 namespace pos::e2e {
+
+// The stand-in shop that every test here runs the shell in.
+using namespace sandbox;
+
 namespace {
 
 constexpr long XDND_VERSION = 5;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/support/x_session.h"
+#include "sandbox/x_session.h"
 
 namespace pos::e2e {
 
@@ -22,7 +22,7 @@ struct DropOutcome {
 // Drags files from a window of ours onto a point of the target's client area and lets go, as a file
 // manager does (the XDND protocol, version 5, offering text/uri-list with a copy action). The
 // target sees a real drag from another program; nothing is faked inside it.
-DropOutcome drag_files_onto(const XSession& session, Window target, int x, int y,
+DropOutcome drag_files_onto(const sandbox::XSession& session, Window target, int x, int y,
                             const std::vector<std::string>& file_uris, std::chrono::milliseconds timeout);
 
 }  // namespace pos::e2e

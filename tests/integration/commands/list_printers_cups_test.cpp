@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "commands/list_printers.h"
-#include "fixtures/cups_server.h"
-#include "fixtures/loopback_listener.h"
+#include "sandbox/cups_server.h"
+#include "sandbox/loopback_listener.h"
 
 namespace pos::commands {
 namespace {
 
 // The real lpstat found on PATH, asking the tests' private print server.
 TEST(ListPrintersFromCups, ListsEveryQueueOfTheServer) {
-    pos::testing::CupsServer server;
-    pos::testing::LoopbackListener printer;
+    pos::sandbox::CupsServer server;
+    pos::sandbox::LoopbackListener printer;
     server.add_raw_queue("Kitchen", printer);
     server.add_raw_queue("Front_Desk", printer);
     server.add_raw_queue("Bar", printer);
@@ -26,7 +26,7 @@ TEST(ListPrintersFromCups, ListsEveryQueueOfTheServer) {
 }
 
 TEST(ListPrintersFromCups, AServerWithoutQueuesGivesAnEmptyList) {
-    pos::testing::CupsServer server;
+    pos::sandbox::CupsServer server;
     const auto listed = list_printers();
     ASSERT_TRUE(listed.has_value()) << listed.error().message;
     EXPECT_TRUE(listed->empty());

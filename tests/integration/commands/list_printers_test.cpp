@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fixtures/stand_in_program.h"
-#include "fixtures/temp_dir.h"
 #include "platform/process.h"
+#include "sandbox/temp_dir.h"
 #include "support/text.h"
 
 namespace pos::commands {
@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ProgramSearch;
+using pos::sandbox::TempDir;
 using pos::testing::no_child_left;
-using pos::testing::TempDir;
 using pos::testing::write_stand_in;
 
 using Listing = CommandResult<std::vector<std::string>>;

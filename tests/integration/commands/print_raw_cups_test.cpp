@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "commands/print_raw.h"
-#include "fixtures/cups_server.h"
-#include "fixtures/loopback_listener.h"
+#include "sandbox/cups_server.h"
+#include "sandbox/loopback_listener.h"
 
 namespace pos::commands {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Job = pos::testing::CupsServer::Job;
+using Job = pos::sandbox::CupsServer::Job;
 
 // A receipt as a printer's command stream: initialise, text, cut; then every byte value.
 using Bytes = std::vector<std::uint8_t>;
@@ -60,8 +60,8 @@ protected:
         EXPECT_THAT(printer.wait_for_connections(1, 0ms), IsEmpty());
     }
 
-    pos::testing::LoopbackListener printer;
-    pos::testing::CupsServer server;
+    pos::sandbox::LoopbackListener printer;
+    pos::sandbox::CupsServer server;
 };
 
 // ---- The bytes arrive unchanged, once, as a job with the receipt's title ----

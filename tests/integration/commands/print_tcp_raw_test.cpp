@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "fixtures/full_backlog_listener.h"
-#include "fixtures/loopback_listener.h"
-#include "fixtures/loopback_socket.h"
 #include "fixtures/open_sockets.h"
 #include "platform/net.h"
+#include "sandbox/loopback_listener.h"
+#include "sandbox/loopback_socket.h"
 
 namespace pos::commands {
 namespace {
@@ -27,7 +27,7 @@ using ::testing::Not;
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;
-using testing::LoopbackListener;
+using sandbox::LoopbackListener;
 using testing::open_sockets;
 using testing::OpenSocket;
 
@@ -146,7 +146,7 @@ struct ImmediateFailureCase {
 
 // A port that is bound but never listened on: every connect to it is refused.
 Target refused(const std::string& address, const std::string& host, const std::string& quoted) {
-    auto bound = std::make_shared<testing::BoundSocket>(testing::bind_loopback(address));
+    auto bound = std::make_shared<sandbox::BoundSocket>(sandbox::bind_loopback(address));
     return {host, bound->port,
             fmt::format("Could not connect to {}:{}: Connection refused (os error 111)", quoted, bound->port),
             bound};

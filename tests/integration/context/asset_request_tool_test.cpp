@@ -10,14 +10,14 @@
 
 #include "context/build_settings.h"
 #include "fixtures/fallback_page.h"
-#include "fixtures/run_tool.h"
+#include "sandbox/run_tool.h"
 
 namespace pos::context {
 namespace {
 
-testing::ToolRun run_asset_request(std::vector<std::string> arguments) {
+sandbox::ToolRun run_asset_request(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), TOOLS_DIR "/asset-request");
-    return testing::run_tool(arguments, {});
+    return sandbox::run_tool(arguments, {});
 }
 
 std::string base64_decode(std::string_view text) {
@@ -39,7 +39,7 @@ void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.method << " " << 
 class AssetRequestTool : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(AssetRequestTool, PrintsTheAnswerAsOneJsonLine) {
-    const testing::ToolRun run = run_asset_request({GetParam().method, GetParam().address});
+    const sandbox::ToolRun run = run_asset_request({GetParam().method, GetParam().address});
     ASSERT_EQ(run.exit_code, 0);
     ASSERT_TRUE(run.output.ends_with("\n"));
     EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line";
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(AssetRequestToolTest, RefusesAWrongNumberOfArguments) {
-    const testing::ToolRun run = run_asset_request({"GET"});
+    const sandbox::ToolRun run = run_asset_request({"GET"});
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.output, "usage: asset-request METHOD ADDRESS\n");
 }

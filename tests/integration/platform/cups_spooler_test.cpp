@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/cups_server.h"
-#include "fixtures/loopback_listener.h"
 #include "platform/spooler.h"
+#include "sandbox/cups_server.h"
+#include "sandbox/loopback_listener.h"
 
 namespace pos::platform {
 namespace {
@@ -39,8 +39,8 @@ protected:
         return states;
     }
 
-    pos::testing::LoopbackListener printer;
-    pos::testing::CupsServer server;
+    pos::sandbox::LoopbackListener printer;
+    pos::sandbox::CupsServer server;
     std::unique_ptr<Spooler> spooler = make_system_spooler();
 };
 

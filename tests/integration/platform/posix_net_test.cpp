@@ -3,14 +3,14 @@
 #include <cerrno>
 #include <vector>
 
-#include "fixtures/loopback_listener.h"
 #include "platform/net.h"
+#include "sandbox/loopback_listener.h"
 
 namespace pos::platform {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackListener;
+using sandbox::LoopbackListener;
 
 // A send after the peer's reset has been reported is the one that would raise SIGPIPE and end the
 // whole program; it must come back as an error instead.

@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "fixtures/stand_in_program.h"
-#include "fixtures/temp_dir.h"
 #include "platform/linux/child_process.h"
 #include "platform/linux/pipe_drain.h"
 #include "platform/process.h"
+#include "sandbox/temp_dir.h"
 
 namespace pos::platform {
 namespace {
 
+using pos::sandbox::TempDir;
 using pos::testing::no_child_left;
-using pos::testing::TempDir;
 using pos::testing::write_stand_in;
 
 // Runs the stand-in "prog" written into a fresh folder with `body`; only that folder is searched.

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "commands/payload.h"
-#include "fixtures/temp_dir.h"
+#include "sandbox/temp_dir.h"
 
 namespace pos::commands {
 namespace {
@@ -45,7 +45,7 @@ class CallCommandTool : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(CallCommandTool, PrintsOneLineOrAUsageError) {
     const auto& c = GetParam();
-    testing::TempDir dir("call-command");
+    sandbox::TempDir dir("call-command");
     const auto input = dir.write_file("input", c.input);
     const auto output = dir.path() / "output";
     const auto errors = dir.path() / "errors";

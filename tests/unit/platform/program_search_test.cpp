@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/temp_dir.h"
 #include "platform/process.h"
+#include "sandbox/temp_dir.h"
 
 namespace pos::platform {
 namespace {
@@ -81,7 +81,7 @@ std::string expand_root(std::string text, const fs::path& root) {
 
 TEST_P(FindProgram, TakesTheFirstFolderHoldingTheName) {
     const auto& param = GetParam();
-    testing::TempDir root("program-search");
+    sandbox::TempDir root("program-search");
     for (const char* folder : {"own", "p1", "p2", "cwd"}) fs::create_directory(root.path() / folder);
     for (const auto& [folder, kind] : param.entries) {
         if (kind == "folder") {
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
 TEST(FindProgramByName, ANameWithASlashIsNotSearched) {
-    testing::TempDir root("program-search");
+    sandbox::TempDir root("program-search");
     root.write_file("lister", "#!/bin/sh\n", fs::perms::owner_all);
     const ProgramSearch search{root.path(), root.path().string()};
     EXPECT_EQ(find_program("/nowhere/lister", search), fs::path("/nowhere/lister"));
@@ -138,7 +138,7 @@ TEST(FindProgramByName, ANameWithASlashIsNotSearched) {
 }
 
 TEST(FindProgramByName, AnEmptyNameIsNotFound) {
-    testing::TempDir root("program-search");
+    sandbox::TempDir root("program-search");
     const ProgramSearch search{root.path(), root.path().string()};
     EXPECT_EQ(find_program("", search), std::unexpected(OsError::fixed(kProgramNotFound)));
 }

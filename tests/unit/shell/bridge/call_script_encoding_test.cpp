@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/temp_dir.h"
 #include "node_runner.h"
+#include "sandbox/temp_dir.h"
 #include "shell/page_scripts.h"
 
 namespace pos::shell {
@@ -223,7 +223,7 @@ TEST_P(CallScriptEncoding, WritesWhatThePlainReplacerWrites) {
     program += std::string("const makePayload = () => (") + encoding.payload + ");\n";
     program += encoding.page;
     program += CALLS;
-    testing::TempDir dir;
+    sandbox::TempDir dir;
     const auto out_path = dir.path() / "out.txt";
     program = "const OUT_PATH = '" + out_path.string() + "';\n" + program;
     const std::string node_out = run_node(dir.write_file("page.js", program));

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "fixtures/run_tool.h"
+#include "sandbox/run_tool.h"
 #include "shell/page_scripts.h"
 #include "support/json_writer.h"
 
@@ -17,7 +17,7 @@ inline bool node_installed() { return std::system("command -v node >/dev/null 2>
 
 // What the script wrote to its standard output and error, together.
 inline std::string run_node(const std::filesystem::path& script) {
-    return testing::run_tool({"node", script.string()}, {}).output;
+    return sandbox::run_tool({"node", script.string()}, {}).output;
 }
 
 // What every table's browser has alike: `window` as the global object with events of its own, the

@@ -8,9 +8,9 @@
 
 #include "context/build_settings.h"
 #include "context/plugin_command.h"
-#include "fixtures/run_tool.h"
-#include "fixtures/temp_dir.h"
 #include "node_runner.h"
+#include "sandbox/run_tool.h"
+#include "sandbox/temp_dir.h"
 #include "support/json_writer.h"
 
 namespace pos::shell {
@@ -77,12 +77,12 @@ TEST(PageScripts, ValuesAreWrittenAsStringLiterals) {
 TEST(PageScripts, EveryScriptParses) {
     if (!node_installed()) GTEST_SKIP() << "node is not installed";
     const PageScripts scripts = render_page_scripts(KEY, "main", "main");
-    testing::TempDir dir;
+    sandbox::TempDir dir;
     std::vector<std::string> all = scripts.page_world;
     all.push_back(scripts.relay);
     for (std::size_t i = 0; i < all.size(); ++i) {
         const auto file = dir.write_file("script" + std::to_string(i) + ".js", all[i]);
-        const auto run = testing::run_tool({"node", "--check", file.string()}, {});
+        const auto run = sandbox::run_tool({"node", "--check", file.string()}, {});
         EXPECT_EQ(run.exit_code, 0) << run.output << all[i];
     }
 }
