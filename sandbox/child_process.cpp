@@ -16,18 +16,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "sandbox/exec_pointers.h"
+
 extern char** environ;
 
 namespace pos::sandbox {
 namespace {
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    result.reserve(texts.size() + 1);
-    for (auto& text : texts) result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-}
 
 // Between fork and exec only async-signal-safe calls: everything is prepared before the fork.
 [[noreturn]] void exec_child(pid_t parent, char** argv, char** envp, int out_fd, int err_fd, bool close_err,
@@ -84,10 +78,8 @@ std::string describe(const ExitStatus& status) {
 
 ChildProcess::ChildProcess(const ChildOptions& options) {
     if (options.argv.empty()) throw std::invalid_argument("ChildProcess: empty argv");
-    auto argv_texts = options.argv;
-    auto env_texts = options.environment;
-    auto argv = pointers(argv_texts);
-    auto envp = pointers(env_texts);
+    auto argv = exec_pointers(options.argv);
+    auto envp = exec_pointers(options.environment);
     const auto out = open_output(options.output_file);
     const auto err = open_output(options.error_file);
 

@@ -8,17 +8,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "sandbox/exec_pointers.h"
+
 namespace pos::sandbox {
-namespace {
-
-std::vector<char*> pointers(const std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (const auto& s : strings) result.push_back(const_cast<char*>(s.c_str()));
-    result.push_back(nullptr);
-    return result;
-}
-
-}  // namespace
 
 ToolRun run_tool(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
     int pipe_fds[2];
@@ -29,8 +21,8 @@ ToolRun run_tool(const std::vector<std::string>& argv, const std::vector<std::st
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
 
-    auto args = pointers(argv);
-    auto env = pointers(environment);
+    auto args = exec_pointers(argv);
+    auto env = exec_pointers(environment);
     pid_t pid;
     const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);

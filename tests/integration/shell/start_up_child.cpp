@@ -12,6 +12,7 @@
 
 #include "platform/linux/pipe_drain.h"
 #include "platform/linux/unique_fd.h"
+#include "sandbox/exec_pointers.h"
 
 namespace pos::testing {
 namespace {
@@ -29,13 +30,6 @@ Pipe make_pipe() {
     return {UniqueFd(ends[0]), UniqueFd(ends[1])};
 }
 
-std::vector<char*> pointers(const std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (const auto& s : strings) result.push_back(const_cast<char*>(s.c_str()));
-    result.push_back(nullptr);
-    return result;
-}
-
 }  // namespace
 
 StartUpRun run_start_up_child(const std::vector<std::string>& argv,
@@ -44,8 +38,8 @@ StartUpRun run_start_up_child(const std::vector<std::string>& argv,
     Pipe error = make_pipe();
     if (error_stream == ErrorStream::broken_pipe) error.read_end.reset();
     UniqueFd null_input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    auto args = pointers(argv);
-    auto env = pointers(environment);
+    auto args = sandbox::exec_pointers(argv);
+    auto env = sandbox::exec_pointers(environment);
 
     // Between fork and exec only async-signal-safe calls: the test process has other threads.
     const pid_t pid = ::fork();
