@@ -12,16 +12,18 @@
 
 namespace pos::e2e {
 
-// The stand-in shop that every test here runs the shell in.
-using namespace sandbox;
+using sandbox::ChildOptions;
+using sandbox::GErrorPtr;
+using sandbox::GObjectPtr;
+using sandbox::Rgb;
 
 void take_screenshot(const std::string& display, Window window, const std::filesystem::path& png) {
     ChildOptions options;
     options.argv = {
         "import", "-display", display, "-window", fmt::format("{:#x}", window), "png:" + png.string()};
-    options.environment = environment_with({"DISPLAY=" + display});
-    const auto status = run_to_end(options, std::chrono::seconds(60));
-    if (status.code != 0) throw std::runtime_error("import failed: " + describe(status));
+    options.environment = sandbox::environment_with({"DISPLAY=" + display});
+    const auto status = sandbox::run_to_end(options, std::chrono::seconds(60));
+    if (status.code != 0) throw std::runtime_error("import failed: " + sandbox::describe(status));
 }
 
 PixelCount count_pixels(const std::filesystem::path& png, Rgb colour, int tolerance) {

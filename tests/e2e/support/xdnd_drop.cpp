@@ -8,8 +8,7 @@
 
 namespace pos::e2e {
 
-// The stand-in shop that every test here runs the shell in.
-using namespace sandbox;
+using sandbox::XSession;
 
 namespace {
 
