@@ -19,6 +19,8 @@ packages=(
   gsettings-desktop-schemas
   # the end-to-end tests' HTTPS stand-in of the store, its throwaway CA, and their X helpers
   libsoup-3.0-dev openssl ca-certificates libx11-dev libxtst-dev
+  # the tables that run the page scripts outside a browser
+  nodejs
 )
 
 missing=()

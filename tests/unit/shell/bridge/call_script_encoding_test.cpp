@@ -214,7 +214,7 @@ crypto.getRandomValues = (array) => array.fill(0);
 class CallScriptEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(CallScriptEncoding, WritesWhatThePlainReplacerWrites) {
-    if (!node_installed()) GTEST_SKIP() << "node is not installed";
+    ASSERT_TRUE(node_installed()) << "node is not installed (scripts/install-deps.sh installs it)";
     const EncodingCase& encoding = GetParam();
     const PageScripts scripts = render_page_scripts(KEY, "main", "main");
     std::string program = "const KEY = '" + std::string(KEY) + "';\n";

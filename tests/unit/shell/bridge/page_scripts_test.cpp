@@ -75,7 +75,7 @@ TEST(PageScripts, ValuesAreWrittenAsStringLiterals) {
 
 // Each rendered script is one well-formed classic script.
 TEST(PageScripts, EveryScriptParses) {
-    if (!node_installed()) GTEST_SKIP() << "node is not installed";
+    ASSERT_TRUE(node_installed()) << "node is not installed (scripts/install-deps.sh installs it)";
     const PageScripts scripts = render_page_scripts(KEY, "main", "main");
     sandbox::TempDir dir;
     std::vector<std::string> all = scripts.page_world;
