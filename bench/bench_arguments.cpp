@@ -136,9 +136,11 @@ void BM_CheckAndReadData4MiB(benchmark::State& state) {
         if (!body) state.SkipWithError("the body was refused");
         const pos::commands::CommandRequest request{"print_raw", std::move(*body), "main", {}};
         pos::commands::CallArguments arguments(request);
-        auto name = pos::commands::read_argument<std::string>("print_raw", "printerName", arguments, no_grants());
+        auto name =
+            pos::commands::read_argument<std::string>("print_raw", "printerName", arguments, no_grants());
         auto data = pos::commands::read_argument<Payload>("print_raw", "data", arguments, no_grants());
-        if (!name || !data || data->size() != MAX_PRINT_PAYLOAD) state.SkipWithError("the arguments were not read");
+        if (!name || !data || data->size() != MAX_PRINT_PAYLOAD)
+            state.SkipWithError("the arguments were not read");
         benchmark::DoNotOptimize(data);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * full_size_body().size()));

@@ -50,7 +50,8 @@ std::string bridge_page(const LargeCallTargets& targets) {
     // A full-page button: the runner's click lands on it wherever it goes.
     constexpr std::string_view button =
         R"html(<button id="print" style="position:fixed;inset:0;width:100%;height:100%;opacity:0">print</button>)html";
-    const std::string script = fmt::format(R"js(
+    const std::string script =
+        fmt::format(R"js(
 const ROUND_TRIPS = {};
 const WARM_UP_TRIPS = {};
 const LARGE_PRINT_BYTES = {};
@@ -253,13 +254,11 @@ window.addEventListener('load', async () => {{
   await report('armed', {{}});
 }});
 )js",
-                                           ROUND_TRIPS, WARM_UP_TRIPS, LARGE_PRINT_BYTES,
-                                           support::json_string(targets.printer_name),
-                                           support::json_string(targets.tcp_host), targets.tcp_port,
-                                           support::json_string(print_raw_text_head(targets)),
-                                           support::json_string(print_tcp_raw_text_head(targets)),
-                                           support::json_string(std::string(context::ASSET_ORIGIN) + "/"),
-                                           SETTLE_MS);
+                    ROUND_TRIPS, WARM_UP_TRIPS, LARGE_PRINT_BYTES, support::json_string(targets.printer_name),
+                    support::json_string(targets.tcp_host), targets.tcp_port,
+                    support::json_string(print_raw_text_head(targets)),
+                    support::json_string(print_tcp_raw_text_head(targets)),
+                    support::json_string(std::string(context::ASSET_ORIGIN) + "/"), SETTLE_MS);
     return sandbox::stand_in_page(script, button);
 }
 

@@ -101,8 +101,9 @@ bool print_round_trips(const PageReport& trips) {
         fmt::print("  {:<42} median {:7.3f} ms   p10 {:7.3f}   p90 {:7.3f}   mean {:7.3f}\n", name,
                    number(times, "median"), number(times, "p10"), number(times, "p90"), number(times, "mean"));
     };
-    fmt::print("{} round trips of each kind, taking turns, after {} warm-up ones (page clock step {:.3f} ms):\n",
-               ROUND_TRIPS, WARM_UP_TRIPS, number(trips, "clockStep"));
+    fmt::print(
+        "{} round trips of each kind, taking turns, after {} warm-up ones (page clock step {:.3f} ms):\n",
+        ROUND_TRIPS, WARM_UP_TRIPS, number(trips, "clockStep"));
     line("invoke print_raw, rejected for its arguments", invoke);
     line("fetch of the asset origin's page", fetch);
     const double ratio = number(invoke, "median") / number(fetch, "median");
@@ -136,16 +137,16 @@ struct LargeCommand {
 bool take_page_floor(const PageReport& floor, LargeCommand& command) {
     const auto parts = member_object(floor, command.name);
     if (parts.json("status") != "200") {
-        std::fprintf(stderr, "%s: the page's post to the asset origin was answered %s\n", command.name.c_str(),
-                     parts.json("status").value_or("with nothing").c_str());
+        std::fprintf(stderr, "%s: the page's post to the asset origin was answered %s\n",
+                     command.name.c_str(), parts.json("status").value_or("with nothing").c_str());
         return false;
     }
     const auto length = static_cast<std::size_t>(number(parts, "length"));
     const auto fingerprint = static_cast<std::uint32_t>(number(parts, "fingerprint"));
     if (length != command.text.size() || fingerprint != text_fingerprint(command.text)) {
-        std::fprintf(stderr, "%s: the page wrote %zu bytes (fingerprint %08x), the runner's text is %zu (%08x)\n",
-                     command.name.c_str(), length, fingerprint, command.text.size(),
-                     text_fingerprint(command.text));
+        std::fprintf(
+            stderr, "%s: the page wrote %zu bytes (fingerprint %08x), the runner's text is %zu (%08x)\n",
+            command.name.c_str(), length, fingerprint, command.text.size(), text_fingerprint(command.text));
         return false;
     }
     command.write.push_back(number(parts, "write"));
@@ -157,8 +158,8 @@ bool take_page_floor(const PageReport& floor, LargeCommand& command) {
 std::expected<LoopbackListener::Connection, std::string> next_job(LargeCommand& command) {
     const auto received = command.listener->wait_for_connections(command.jobs + 1, WAIT_LIMIT);
     if (received.size() != command.jobs + 1) {
-        return std::unexpected(fmt::format("{}: the listener got no connection for job {}", command.name,
-                                           command.jobs + 1));
+        return std::unexpected(
+            fmt::format("{}: the listener got no connection for job {}", command.name, command.jobs + 1));
     }
     ++command.jobs;
     if (!is_large_payload(received.back().bytes)) {
@@ -175,7 +176,8 @@ std::expected<double, std::string> time_command_alone(
     LargeCommand& command, const std::function<pos::commands::CommandResult<void>()>& call) {
     const auto called_at = std::chrono::steady_clock::now();
     if (const auto result = call(); !result) {
-        return std::unexpected(fmt::format("{} run directly failed: {}", command.name, result.error().message));
+        return std::unexpected(
+            fmt::format("{} run directly failed: {}", command.name, result.error().message));
     }
     const auto job = next_job(command);
     if (!job) return std::unexpected(job.error());
@@ -206,9 +208,10 @@ void print_large_command(const LargeCommand& command) {
                             median(command.alone)};
     const double floor = parts[0] + parts[1] + parts[2] + parts[3];
     fmt::print("{} to {} (argument text {} bytes):\n", command.name, command.target, command.text.size());
-    fmt::print("  end to end: invoke to last byte at the listener   {:8.1f} ms   ({}; invoke to promise"
-               " settled {:.1f})\n",
-               end_to_end, listing(command.end_to_end), median(command.settled));
+    fmt::print(
+        "  end to end: invoke to last byte at the listener   {:8.1f} ms   ({}; invoke to promise"
+        " settled {:.1f})\n",
+        end_to_end, listing(command.end_to_end), median(command.settled));
     fmt::print("  (a) page, writing the argument text               {:8.1f} ms   ({})\n", parts[0],
                listing(command.write));
     fmt::print("  (b) engine, carrying it to the asset origin       {:8.1f} ms   ({})\n", parts[1],
@@ -260,7 +263,8 @@ bool measure_calls(StoreStandIn& store, const XSession& session, const ShellOpti
     if (!trips) return failed("the page did not finish its round trips", run);
     if (!print_round_trips(*trips)) return failed("the round trips went wrong", run);
     std::fflush(stdout);
-    if (!store.wait_for_report("armed", WAIT_LIMIT)) return failed("the page did not get ready to print", run);
+    if (!store.wait_for_report("armed", WAIT_LIMIT))
+        return failed("the page did not get ready to print", run);
 
     // The first print_raw is watched for memory as well.
     std::vector<ProcessResidence> before;
@@ -290,7 +294,8 @@ bool measure_calls(StoreStandIn& store, const XSession& session, const ShellOpti
             }
             const auto outcome = member_object(*called, "outcome");
             if (outcome.json("resolved") != "null") {
-                return failed(command->name + ": the large call failed: " + outcome.body + "\n" + cups.log(), run);
+                return failed(command->name + ": the large call failed: " + outcome.body + "\n" + cups.log(),
+                              run);
             }
             const auto job = next_job(*command);
             command->processor.push_back(times_since(times_before, tree_times(run.pid())));
@@ -327,14 +332,16 @@ bool measure_calls(StoreStandIn& store, const XSession& session, const ShellOpti
         time_scan(print_tcp_raw);
     }
 
-    fmt::print("large calls of {} bytes (a Uint8Array in the argument object), medians of {} calls each,"
-               " beside their floor measured in the same run:\n",
-               LARGE_PRINT_BYTES, LARGE_CALL_ROUNDS);
+    fmt::print(
+        "large calls of {} bytes (a Uint8Array in the argument object), medians of {} calls each,"
+        " beside their floor measured in the same run:\n",
+        LARGE_PRINT_BYTES, LARGE_CALL_ROUNDS);
     print_large_command(print_raw);
     print_large_command(print_tcp_raw);
-    fmt::print("resident size of the shell's processes during the first print_raw: {:.1f} MiB before, peak"
-               " {:.1f} MiB (summed every 2 ms, {} samples)\n",
-               mib(resident_before), mib(sampled_peak), samples);
+    fmt::print(
+        "resident size of the shell's processes during the first print_raw: {:.1f} MiB before, peak"
+        " {:.1f} MiB (summed every 2 ms, {} samples)\n",
+        mib(resident_before), mib(sampled_peak), samples);
     std::uint64_t peaks = 0;
     for (const auto& process : during) {
         peaks += process.peak;
@@ -376,6 +383,7 @@ int main(int argc, char** argv) {
     options.extra_environment = {"CUPS_SERVER=" + cups.address()};
 
     if (only != "--only=memory" && !measure_calls(store, session, options, cups)) return 1;
-    if (only != "--only=calls" && !measure_memory_after_batches(store, START_PATH, session, options, cups)) return 1;
+    if (only != "--only=calls" && !measure_memory_after_batches(store, START_PATH, session, options, cups))
+        return 1;
     return 0;
 }

@@ -84,7 +84,8 @@ void print_table(const std::vector<std::string>& columns, const std::vector<Read
     std::vector<ProcessMemory> rows;
     for (const auto& reading : readings) {
         for (const auto& process : reading) {
-            if (std::ranges::find(rows, process.pid, &ProcessMemory::pid) == rows.end()) rows.push_back(process);
+            if (std::ranges::find(rows, process.pid, &ProcessMemory::pid) == rows.end())
+                rows.push_back(process);
         }
     }
     fmt::print("  {:<17}", "MiB, RSS / PSS");
@@ -96,7 +97,8 @@ void print_table(const std::vector<std::string>& columns, const std::vector<Read
         fmt::print("\n");
     }
     fmt::print("  {:<17}", "all of them");
-    for (const auto& reading : readings) fmt::print("  {}", cell(sum_of(reading, [](const auto&) { return true; })));
+    for (const auto& reading : readings)
+        fmt::print("  {}", cell(sum_of(reading, [](const auto&) { return true; })));
     fmt::print("\n");
 }
 
@@ -116,9 +118,11 @@ bool measure_memory_after_batches(sandbox::StoreStandIn& store, std::string_view
     store.serve_store_page(start_path, till_page(TILL_PRINTER));
     store.clear_records();
 
-    fmt::print("memory on a live till page (something moves every frame), {} batches of {} print_raw calls of {} bytes"
-               " to a CUPS raw queue, each call racing a {} ms timer:\n",
-               MEMORY_BATCHES, BATCH_CALLS, LARGE_PRINT_BYTES, CALL_RACE_MS);
+    fmt::print(
+        "memory on a live till page (something moves every frame), {} batches of {} print_raw calls of {} "
+        "bytes"
+        " to a CUPS raw queue, each call racing a {} ms timer:\n",
+        MEMORY_BATCHES, BATCH_CALLS, LARGE_PRINT_BYTES, CALL_RACE_MS);
     std::fflush(stdout);
 
     sandbox::UserFolders user;
@@ -138,12 +142,13 @@ bool measure_memory_after_batches(sandbox::StoreStandIn& store, std::string_view
         session.click(*window, 40, 40);
         const auto done = store.wait_for_report("batch", BATCH_LIMIT, static_cast<std::size_t>(batch));
         if (!done) {
-            return failed(fmt::format("batch {} did not settle within {} s", batch + 1, BATCH_LIMIT.count()), run);
+            return failed(fmt::format("batch {} did not settle within {} s", batch + 1, BATCH_LIMIT.count()),
+                          run);
         }
         const auto processor = times_since(times_before, tree_times(run.pid()));
         if (number(*done, "resolved") != BATCH_CALLS) {
-            return failed(fmt::format("batch {}: only {} of {} calls resolved; first rejections: {}\n{}", batch + 1,
-                                      number(*done, "resolved"), BATCH_CALLS,
+            return failed(fmt::format("batch {}: only {} of {} calls resolved; first rejections: {}\n{}",
+                                      batch + 1, number(*done, "resolved"), BATCH_CALLS,
                                       done->json("rejections").value_or("[]"), cups.log()),
                           run);
         }
@@ -160,15 +165,17 @@ bool measure_memory_after_batches(sandbox::StoreStandIn& store, std::string_view
         }
         for (std::size_t job = jobs - BATCH_CALLS; job < jobs; ++job) {
             if (!is_large_payload(received[job].bytes)) {
-                return failed(fmt::format("batch {}: job {} reached the listener with {} bytes, not the {} sent",
-                                          batch + 1, job + 1, received[job].bytes.size(), LARGE_PRINT_BYTES),
-                              run);
+                return failed(
+                    fmt::format("batch {}: job {} reached the listener with {} bytes, not the {} sent",
+                                batch + 1, job + 1, received[job].bytes.size(), LARGE_PRINT_BYTES),
+                    run);
             }
         }
-        fmt::print("  batch {}: {} calls settled in {:.1f} s ({} before their timer), all {} jobs whole at the"
-                   " listener; {} frames drawn meanwhile (longest gap {:.0f} ms), {:.0f} a second before it\n",
-                   batch + 1, BATCH_CALLS, number(*done, "elapsed") / 1000.0, number(*done, "beforeTimer"),
-                   BATCH_CALLS, number(*done, "frames"), number(*done, "longestGap"), number(*done, "restRate"));
+        fmt::print(
+            "  batch {}: {} calls settled in {:.1f} s ({} before their timer), all {} jobs whole at the"
+            " listener; {} frames drawn meanwhile (longest gap {:.0f} ms), {:.0f} a second before it\n",
+            batch + 1, BATCH_CALLS, number(*done, "elapsed") / 1000.0, number(*done, "beforeTimer"),
+            BATCH_CALLS, number(*done, "frames"), number(*done, "longestGap"), number(*done, "restRate"));
         fmt::print("    processor time meanwhile: {}\n", times_text(processor));
         std::fflush(stdout);
     }

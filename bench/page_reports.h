@@ -36,13 +36,15 @@ inline double median(std::vector<double> values) {
 inline std::chrono::steady_clock::time_point steady_from_page_time(double epoch_ms) {
     const auto system_now = std::chrono::system_clock::now();
     const auto steady_now = std::chrono::steady_clock::now();
-    const auto page_time = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+    const auto page_time =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::duration<double, std::milli>(epoch_ms)));
-    return steady_now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(system_now - page_time);
+    return steady_now -
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(system_now - page_time);
 }
 
-inline double ms_between(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+inline double ms_between(std::chrono::steady_clock::time_point from,
+                         std::chrono::steady_clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 

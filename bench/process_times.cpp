@@ -52,13 +52,16 @@ std::vector<ProcessTimes> tree_times(pid_t root) {
         const auto main_thread = thread_ms(process.pid);
         const auto all_threads = process_ms(process.pid);
         if (!main_thread || !all_threads) continue;
-        tree.push_back({.pid = process.pid, .name = process.name, .main_thread_ms = *main_thread,
+        tree.push_back({.pid = process.pid,
+                        .name = process.name,
+                        .main_thread_ms = *main_thread,
                         .all_threads_ms = *all_threads});
     }
     return tree;
 }
 
-std::vector<ProcessTimes> times_since(const std::vector<ProcessTimes>& before, const std::vector<ProcessTimes>& after) {
+std::vector<ProcessTimes> times_since(const std::vector<ProcessTimes>& before,
+                                      const std::vector<ProcessTimes>& after) {
     std::vector<ProcessTimes> since;
     for (auto times : after) {
         if (const auto was = std::ranges::find(before, times.pid, &ProcessTimes::pid); was != before.end()) {
@@ -96,7 +99,9 @@ std::vector<ProcessTimes> median_times(const std::vector<std::vector<ProcessTime
             main_thread.push_back(found->main_thread_ms);
             all_threads.push_back(found->all_threads_ms);
         }
-        medians.push_back({.pid = process.pid, .name = process.name, .main_thread_ms = median(main_thread),
+        medians.push_back({.pid = process.pid,
+                           .name = process.name,
+                           .main_thread_ms = median(main_thread),
                            .all_threads_ms = median(all_threads)});
     }
     return medians;

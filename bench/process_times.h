@@ -21,7 +21,8 @@ struct ProcessTimes {
 std::vector<ProcessTimes> tree_times(pid_t root);
 
 // What each process of `after` had since `before` (a process not in `before`: all it had).
-std::vector<ProcessTimes> times_since(const std::vector<ProcessTimes>& before, const std::vector<ProcessTimes>& after);
+std::vector<ProcessTimes> times_since(const std::vector<ProcessTimes>& before,
+                                      const std::vector<ProcessTimes>& after);
 
 // "NAME M ms on its main thread (A in all), ..." for each process.
 std::string times_text(const std::vector<ProcessTimes>& times);

@@ -13,7 +13,8 @@ std::string till_page(std::string_view printer_name) {
     constexpr std::string_view body = R"html(
 <button id="batch" style="position:fixed;inset:0;width:100%;height:100%;opacity:0">print</button>
 <div id="total" style="position:fixed;left:0;top:40%;font:48px sans-serif;pointer-events:none">0.00</div>)html";
-    const std::string script = fmt::format(R"js(
+    const std::string script =
+        fmt::format(R"js(
 const LARGE_PRINT_BYTES = {};
 const BATCH_CALLS = {};
 const CALL_RACE_MS = {};
@@ -82,8 +83,7 @@ window.addEventListener('load', async () => {{
   await report('till-ready', {{href: location.href}});
 }});
 )js",
-                                           LARGE_PRINT_BYTES, BATCH_CALLS, CALL_RACE_MS,
-                                           support::json_string(printer_name));
+                    LARGE_PRINT_BYTES, BATCH_CALLS, CALL_RACE_MS, support::json_string(printer_name));
     return sandbox::stand_in_page(script, body);
 }
 

@@ -14,10 +14,10 @@
 
 namespace pos::sandbox {
 
-// A private CUPS print server for one run (a test, the demo, a benchmark): cupsd run in the foreground with its own
-// configuration, spool, cache, state and logs in a temporary folder, reachable only through a
-// domain socket in that folder (so runs side by side never meet). Its queues are raw queues whose
-// device is a TCP listener on the loopback address.
+// A private CUPS print server for one run (a test, the demo, a benchmark): cupsd run in the foreground with
+// its own configuration, spool, cache, state and logs in a temporary folder, reachable only through a domain
+// socket in that folder (so runs side by side never meet). Its queues are raw queues whose device is a TCP
+// listener on the loopback address.
 //
 // While it lives, the client library is pointed at it: CUPS_SERVER names it in this process's
 // environment (so child processes such as lpstat reach it too) and cupsSetServer names it for the

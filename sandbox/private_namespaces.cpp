@@ -81,8 +81,8 @@ std::expected<void, std::string> trust_throwaway_ca(const TempDir& folder, const
                                              std::filesystem::perms::group_read |
                                              std::filesystem::perms::others_read);
     if (mount(bundle.c_str(), SYSTEM_CA_BUNDLE, nullptr, MS_BIND, nullptr) != 0) {
-        return std::unexpected(
-            system_error_text(fmt::format("bind-mount the bundle with the throwaway CA over {}", SYSTEM_CA_BUNDLE)));
+        return std::unexpected(system_error_text(
+            fmt::format("bind-mount the bundle with the throwaway CA over {}", SYSTEM_CA_BUNDLE)));
     }
     return {};
 }

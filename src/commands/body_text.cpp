@@ -1,12 +1,12 @@
 #include "commands/body_text.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
-
-#include <sys/mman.h>
 
 namespace pos::commands {
 namespace {

@@ -14,7 +14,6 @@ using simdjson::error_code;
 using simdjson::ondemand::json_type;
 using simdjson::ondemand::value;
 
-
 // Deeper nesting is refused, as the JSON reader's own tree parser refuses it; the walk below goes
 // one call deeper for each level, so the bound also bounds the stack it takes.
 constexpr std::size_t kMaxDepth = simdjson::DEFAULT_MAX_DEPTH;
@@ -42,9 +41,12 @@ struct BodyCheck {
         const std::string_view token = json.raw_json_token();
         const std::size_t at = static_cast<std::size_t>(token.data() - text.data());
         if (at < text.size() && text[at] == '[') {
-            const auto not_plain = [](std::size_t) -> ElementReading { return std::unexpected(std::string()); };
+            const auto not_plain = [](std::size_t) -> ElementReading {
+                return std::unexpected(std::string());
+            };
             const std::string_view rest = text.substr(at);
-            auto plain = read_byte_array(rest, std::min(MAX_PRINT_PAYLOAD, rest.size() / 2 + 1), not_plain, "");
+            auto plain =
+                read_byte_array(rest, std::min(MAX_PRINT_PAYLOAD, rest.size() / 2 + 1), not_plain, "");
             if (plain) {
                 simdjson::ondemand::array array;
                 if (auto error = json.get_array().get(array)) return error;

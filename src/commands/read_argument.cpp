@@ -256,9 +256,7 @@ struct ArgumentLookup {
     }
 
     // At most what the body could hold: every element takes two characters or more.
-    std::size_t payload_reserve() const {
-        return std::min(kPayloadReserveLimit, text().size() / 2 + 1);
-    }
+    std::size_t payload_reserve() const { return std::min(kPayloadReserveLimit, text().size() / 2 + 1); }
 
     ReasonOr<std::string> convert(std::size_t at, std::type_identity<std::string>) {
         if (text()[at] != '"') return wrong_type_at(at, kExpectedString);

@@ -65,17 +65,18 @@ PageScripts render_page_scripts(std::string_view call_key, std::string_view wind
                                        fill("MESSAGE_EVENT", MESSAGE_EVENT),
                                        fill("ANSWER_EVENT", ANSWER_EVENT),
                                    });
-    std::string relay = render(scripts::relay_js(), {
-                                                        fill("CALL_KEY", call_key),
-                                                        fill("MESSAGE_HANDLER", BRIDGE_MESSAGE_HANDLER),
-                                                        fill("BRIDGE_SCHEME", context::BRIDGE_SCHEME),
-                                                        fill_number("MAX_CALL_BYTES", bridge::MAX_CALL_BYTES),
-                                                        fill("BODY_TOO_LARGE", bridge::body_too_large_text()),
-                                                        fill("MESSAGE_TOO_LARGE", bridge::message_too_large_text()),
-                                                        fill("HELLO_EVENT", HELLO_EVENT),
-                                                        fill("MESSAGE_EVENT", MESSAGE_EVENT),
-                                                        fill("ANSWER_EVENT", ANSWER_EVENT),
-                                                    });
+    std::string relay =
+        render(scripts::relay_js(), {
+                                        fill("CALL_KEY", call_key),
+                                        fill("MESSAGE_HANDLER", BRIDGE_MESSAGE_HANDLER),
+                                        fill("BRIDGE_SCHEME", context::BRIDGE_SCHEME),
+                                        fill_number("MAX_CALL_BYTES", bridge::MAX_CALL_BYTES),
+                                        fill("BODY_TOO_LARGE", bridge::body_too_large_text()),
+                                        fill("MESSAGE_TOO_LARGE", bridge::message_too_large_text()),
+                                        fill("HELLO_EVENT", HELLO_EVENT),
+                                        fill("MESSAGE_EVENT", MESSAGE_EVENT),
+                                        fill("ANSWER_EVENT", ANSWER_EVENT),
+                                    });
     std::vector<std::string> page_world;
     page_world.reserve(7);
     page_world.push_back(render(scripts::flag_js(), {}));

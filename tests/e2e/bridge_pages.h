@@ -106,8 +106,8 @@ inline std::vector<std::string> wrong_key_lines(const std::string& standard_erro
 }
 
 inline std::string wrong_key_line(std::string_view key) {
-    return fmt::format("script bridge: dropped a call that carried a wrong call key of {} bytes: {}", key.size(),
-                       support::json_string(key));
+    return fmt::format("script bridge: dropped a call that carried a wrong call key of {} bytes: {}",
+                       key.size(), support::json_string(key));
 }
 
 // A test of the bridge: the shell, printing to a private print server.

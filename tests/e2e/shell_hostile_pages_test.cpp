@@ -68,12 +68,14 @@ window.addEventListener('load', async () => {{
   if (NEXT !== '') location.href = NEXT;
 }});
 )js",
-                                   stage, port, LOADS, JOBS, warm_up ? "true" : "false", support::json_string(next)));
+                                   stage, port, LOADS, JOBS, warm_up ? "true" : "false",
+                                   support::json_string(next)));
 }
 
 // How the jobs that arrived differ from those expected: each job printed more or fewer times than
 // once, by its marks. Empty when each arrived exactly once.
-std::string differences(const std::vector<LoopbackListener::Connection>& arrived, const std::set<Bytes>& expected) {
+std::string differences(const std::vector<LoopbackListener::Connection>& arrived,
+                        const std::set<Bytes>& expected) {
     std::map<Bytes, int> times;
     for (const auto& job : expected) times[job] = 0;
     for (const auto& connection : arrived) ++times[connection.bytes];
@@ -110,7 +112,8 @@ TEST_F(ShellBridge, ReloadsWithPrintsInFlightPrintEachJobOnce) {
     all_printed += "]";
     for (int stage = 1; stage <= 2; ++stage) {
         SCOPED_TRACE(fmt::format("stage {}", stage));
-        const auto report = store->wait_for_report("stage", WINDOW_TIMEOUT, static_cast<std::size_t>(stage - 1));
+        const auto report =
+            store->wait_for_report("stage", WINDOW_TIMEOUT, static_cast<std::size_t>(stage - 1));
         ASSERT_TRUE(report) << run_details(shell.run);
         EXPECT_THAT(report->json("outcomes"), Optional(all_printed));
         // The second stage's page went by messages after its first call.
@@ -170,7 +173,8 @@ window.addEventListener('load', async () => {
         const auto report = store->wait_for_report("limit", WINDOW_TIMEOUT, route);
         ASSERT_TRUE(report) << run_details(shell.run);
         EXPECT_THAT(report->json("before"), Optional(resolved(R"(["Kitchen"])")));
-        EXPECT_THAT(report->json("over"), Optional(rejected("payload is larger than the limit of 33554432 bytes")));
+        EXPECT_THAT(report->json("over"),
+                    Optional(rejected("payload is larger than the limit of 33554432 bytes")));
         EXPECT_THAT(report->json("after"), Optional(resolved("null")));
         EXPECT_THAT(report->json("warnings"), Optional(std::string(route == 0 ? "0" : "1")));
     }
@@ -329,10 +333,11 @@ window.addEventListener('load', () => {
 
 std::string tricks_page(std::string_view role, std::string_view child_path, std::string_view reopen_path,
                         std::string_view body_html = "") {
-    return bridge_page(fmt::format("const CHILD_PATH = {}, REOPEN_PATH = {};\ndocument.currentScript.dataset.role = {};\n{}",
-                                   support::json_string(child_path), support::json_string(reopen_path),
-                                   support::json_string(role), KEY_TRICKS),
-                       body_html);
+    return bridge_page(
+        fmt::format("const CHILD_PATH = {}, REOPEN_PATH = {};\ndocument.currentScript.dataset.role = {};\n{}",
+                    support::json_string(child_path), support::json_string(reopen_path),
+                    support::json_string(role), KEY_TRICKS),
+        body_html);
 }
 
 // None of the tricks catches the call key, from the store page or from a foreign frame inside it:
@@ -341,16 +346,20 @@ std::string tricks_page(std::string_view role, std::string_view child_path, std:
 TEST_F(ShellBridge, NoTrickOfAPageCatchesTheCallKey) {
     CupsServer cups;
     auto store = std::make_unique<StoreStandIn>(sandbox());
-    store->serve(StoreStandIn::STORE_HOST, START_PATH,
-                 page_response(tricks_page("store", "/store/child", "/store/reopen",
-                                           R"html(<iframe src="https://other.localhost/foreign"></iframe>)html")));
+    store->serve(
+        StoreStandIn::STORE_HOST, START_PATH,
+        page_response(tricks_page("store", "/store/child", "/store/reopen",
+                                  R"html(<iframe src="https://other.localhost/foreign"></iframe>)html")));
     store->serve(StoreStandIn::STORE_HOST, "/store/child", page_response(bridge_page(CHILD_CALLS)));
     store->serve(StoreStandIn::STORE_HOST, "/store/reopen", page_response(bridge_page(REOPEN)));
     // The foreign frame's policy keeps it from the bridge's scheme: its calls go as messages.
-    store->serve(StoreStandIn::OTHER_HOST, "/foreign",
-                 page_response(tricks_page("foreign", "/foreign-child", "/foreign-reopen"), CONNECT_SELF_ONLY));
-    store->serve(StoreStandIn::OTHER_HOST, "/foreign-child", page_response(bridge_page(CHILD_CALLS), CONNECT_SELF_ONLY));
-    store->serve(StoreStandIn::OTHER_HOST, "/foreign-reopen", page_response(bridge_page(REOPEN), CONNECT_SELF_ONLY));
+    store->serve(
+        StoreStandIn::OTHER_HOST, "/foreign",
+        page_response(tricks_page("foreign", "/foreign-child", "/foreign-reopen"), CONNECT_SELF_ONLY));
+    store->serve(StoreStandIn::OTHER_HOST, "/foreign-child",
+                 page_response(bridge_page(CHILD_CALLS), CONNECT_SELF_ONLY));
+    store->serve(StoreStandIn::OTHER_HOST, "/foreign-reopen",
+                 page_response(bridge_page(REOPEN), CONNECT_SELF_ONLY));
 
     ShellOnOwnX shell(shell_printing_to(cups));
     const auto window = shell.session.wait_for_window(shell.run.pid(), PRODUCT_TITLE, WINDOW_TIMEOUT);
@@ -374,7 +383,8 @@ TEST_F(ShellBridge, NoTrickOfAPageCatchesTheCallKey) {
         // The child whose first window was rigged caught what its calls passed (the rigged built-ins
         // served its bridge); the calls of both children were answered as their origin's are.
         EXPECT_THAT(texts, HasSubstr("\"x-marker\""));
-        const std::string answer = role == "store" ? resolved("[]") : rejected("Command list_printers not allowed by ACL");
+        const std::string answer =
+            role == "store" ? resolved("[]") : rejected("Command list_printers not allowed by ACL");
         EXPECT_THAT(report.json("childOutcomes"),
                     Optional(fmt::format(R"({{"child":{},"reopened":{}}})", answer, answer)));
         EXPECT_THAT(report.json("answered"), Optional(std::string("0")));
@@ -488,8 +498,7 @@ TEST_F(ShellBridge, AFloodOfForgedCallsHoldsNothing) {
     EXPECT_TRUE(shell.run.running());
     EXPECT_THAT(flooded->json("refused"), Optional(std::string("2000")));
     const std::string too_large = "JSON error: message is larger than the limit of 33554432 bytes";
-    EXPECT_THAT(flooded->json("consoleErrors"),
-                Optional(json_strings({too_large, too_large, too_large})));
+    EXPECT_THAT(flooded->json("consoleErrors"), Optional(json_strings({too_large, too_large, too_large})));
 
     const auto lines = wrong_key_lines(shell.run.standard_error());
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(FLOOD + 6));
@@ -500,8 +509,8 @@ TEST_F(ShellBridge, AFloodOfForgedCallsHoldsNothing) {
 
     // Nothing of the flood is held: what it took came back. A shell that kept each forged call
     // (a few KB each, and the 200 MB of large bodies) would be hundreds of MB above.
-    std::cerr << fmt::format("shell's memory: {:.1f} MiB before the flood, {:.1f} MiB after it\n", mib(*before),
-                             mib(*now));
+    std::cerr << fmt::format("shell's memory: {:.1f} MiB before the flood, {:.1f} MiB after it\n",
+                             mib(*before), mib(*now));
     EXPECT_LT(mib(*now), mib(*before) + 100.0);
     EXPECT_THAT(cups.jobs(), IsEmpty());
     close_and_expect_zero(shell.run, shell.session, *window);

@@ -38,8 +38,9 @@ bool same_key(std::string_view received, std::string_view expected) {
 // two characters) where it is long.
 void report_wrong_key(std::string_view received) {
     if (received.size() <= WRONG_KEY_SHOWN_BYTES) {
-        platform::write_standard_error(fmt::format("script bridge: dropped a call that carried a wrong call key of {} bytes: {}\n",
-                                                   received.size(), support::json_string(received)));
+        platform::write_standard_error(
+            fmt::format("script bridge: dropped a call that carried a wrong call key of {} bytes: {}\n",
+                        received.size(), support::json_string(received)));
         return;
     }
     std::size_t cut = WRONG_KEY_SHOWN_BYTES;
@@ -72,7 +73,8 @@ commands::CommandReply failed(std::string_view command, std::exception_ptr failu
 // it ended, for the repeats.
 class OnceRoute {
 public:
-    OnceRoute(CallRoute route, std::string command) : route_(std::move(route)), command_(std::move(command)) {}
+    OnceRoute(CallRoute route, std::string command)
+        : route_(std::move(route)), command_(std::move(command)) {}
     OnceRoute(const OnceRoute&) = delete;
     OnceRoute& operator=(const OnceRoute&) = delete;
 
@@ -133,8 +135,11 @@ struct AdmittedCall {
 void dispatch(WebViewBridge& bridge, AdmittedCall admitted, commands::ArgumentBody body, const Once& route) {
     BridgeCall& call = admitted.call;
     commands::CommandResponder responder(
-        commands::ReplyAddress{bridge.webview_label(), call.command, call.success_callback, call.error_callback},
-        [route](const commands::ReplyAddress&, commands::CommandReply reply) { route->deliver(std::move(reply)); });
+        commands::ReplyAddress{bridge.webview_label(), call.command, call.success_callback,
+                               call.error_callback},
+        [route](const commands::ReplyAddress&, commands::CommandReply reply) {
+            route->deliver(std::move(reply));
+        });
     const std::string command = call.command;
     commands::CommandCall command_call{
         commands::CommandRequest{std::move(call.command), std::move(body), bridge.webview_label(),
@@ -150,7 +155,8 @@ void dispatch(WebViewBridge& bridge, AdmittedCall admitted, commands::ArgumentBo
     }
     BridgeShared& shared = bridge.shared();
     const bool taken = shared.command_handler && shared.command_handler(std::move(command_call));
-    if (!taken) route->deliver(commands::CommandReply::rejection(fmt::format("Command {} not found", command)));
+    if (!taken)
+        route->deliver(commands::CommandReply::rejection(fmt::format("Command {} not found", command)));
 }
 
 // Takes the body, then dispatches; the web view is held only weakly meanwhile.
@@ -192,7 +198,8 @@ void admit_and_run(const std::shared_ptr<WebViewBridge>& bridge, BridgeCall call
     if (!grants) return route->deliver(std::move(grants.error()));
     AdmittedCall admitted{std::move(call), std::move(*grants)};
     const BridgeCall& admitted_call = admitted.call;
-    if (!admitted_call.remembered && !admitted_call.repeat) return run_with_body(bridge, std::move(admitted), std::move(body), route);
+    if (!admitted_call.remembered && !admitted_call.repeat)
+        return run_with_body(bridge, std::move(admitted), std::move(body), route);
 
     CallIdentity identity{admitted_call.calling_address.origin(), admitted_call.command,
                           admitted_call.success_callback, admitted_call.error_callback};
@@ -205,7 +212,8 @@ void admit_and_run(const std::shared_ptr<WebViewBridge>& bridge, BridgeCall call
         if (lookup.found == StartedCalls::Found::running) {
             route->rejects_when_dropped(false);
             calls.wait(identity, [weak = std::weak_ptr<WebViewBridge>(bridge), admitted = std::move(admitted),
-                                  body = std::move(body), route, identity](const commands::CommandReply* reply) mutable {
+                                  body = std::move(body), route,
+                                  identity](const commands::CommandReply* reply) mutable {
                 route->rejects_when_dropped(true);
                 if (reply != nullptr) return route->deliver(*reply);
                 const auto bridge = weak.lock();
@@ -224,7 +232,8 @@ void admit_and_run(const std::shared_ptr<WebViewBridge>& bridge, BridgeCall call
 
 }  // namespace
 
-void accept_call(const std::shared_ptr<WebViewBridge>& bridge, BridgeCall call, TakeBody body, CallRoute route) {
+void accept_call(const std::shared_ptr<WebViewBridge>& bridge, BridgeCall call, TakeBody body,
+                 CallRoute route) {
     if (!same_key(call.call_key, bridge->shared().call_key)) {
         // Not even a failure to report leads to an answer here.
         try {

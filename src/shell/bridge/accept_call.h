@@ -37,7 +37,8 @@ using TakeBody = std::move_only_function<void(BodyReady)>;
 // - the body, then the bridge's own plug-in or the program's command handler.
 // Every call that passes the key check is answered exactly once: also when the handler takes no
 // call ("Command {} not found"), throws ("Command {} failed: {}") or drops its responder unanswered.
-void accept_call(const std::shared_ptr<WebViewBridge>& bridge, BridgeCall call, TakeBody body, CallRoute route);
+void accept_call(const std::shared_ptr<WebViewBridge>& bridge, BridgeCall call, TakeBody body,
+                 CallRoute route);
 
 // The body of a call that came with it.
 TakeBody body_at_hand(commands::ArgumentBody body);

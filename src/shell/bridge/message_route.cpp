@@ -58,9 +58,9 @@ void handle_bridge_message(const std::shared_ptr<WebViewBridge>& bridge, std::st
                             try {
                                 text = message_answer(std::move(reply), target, *parked_answers);
                             } catch (const std::bad_alloc&) {
-                                text = message_answer(
-                                    commands::CommandReply::rejection("out of memory while writing the answer"),
-                                    target, *parked_answers);
+                                text = message_answer(commands::CommandReply::rejection(
+                                                          "out of memory while writing the answer"),
+                                                      target, *parked_answers);
                             }
                             answer(std::move(text));
                         },

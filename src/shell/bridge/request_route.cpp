@@ -38,20 +38,22 @@ CallRoute request_route(SharedRespond respond) {
 
 TakeBody body_when_admitted(BodySource source, BodyKind kind, commands::JsonReader reader) {
     return [source = std::move(source), kind, reader = std::move(reader)](BodyReady ready) mutable {
-        source(MAX_CALL_BYTES, [kind, reader = std::move(reader), ready = std::move(ready)](BodyBytes bytes) mutable {
-            if (!bytes) {
-                ready(std::unexpected(bytes.error() == BodyFailure::too_large ? body_too_large_text()
-                                                                              : "failed to read the request body"));
-                return;
-            }
-            std::expected<commands::ArgumentBody, std::string> body = std::unexpected(std::string());
-            try {
-                body = read_request_body(kind, std::move(*bytes), reader);
-            } catch (const std::bad_alloc&) {
-                body = std::unexpected("out of memory while reading the request");
-            }
-            ready(std::move(body));
-        });
+        source(MAX_CALL_BYTES,
+               [kind, reader = std::move(reader), ready = std::move(ready)](BodyBytes bytes) mutable {
+                   if (!bytes) {
+                       ready(std::unexpected(bytes.error() == BodyFailure::too_large
+                                                 ? body_too_large_text()
+                                                 : "failed to read the request body"));
+                       return;
+                   }
+                   std::expected<commands::ArgumentBody, std::string> body = std::unexpected(std::string());
+                   try {
+                       body = read_request_body(kind, std::move(*bytes), reader);
+                   } catch (const std::bad_alloc&) {
+                       body = std::unexpected("out of memory while reading the request");
+                   }
+                   ready(std::move(body));
+               });
     };
 }
 
@@ -73,8 +75,8 @@ void handle_bridge_request(const std::shared_ptr<WebViewBridge>& bridge, Request
     }
     std::expected<ParsedRequest, std::string> parsed = std::unexpected(std::string());
     try {
-        parsed = parse_bridge_request(HttpRequest{std::move(head.method), std::move(head.address),
-                                                  std::move(head.headers), {}});
+        parsed = parse_bridge_request(
+            HttpRequest{std::move(head.method), std::move(head.address), std::move(head.headers), {}});
     } catch (const std::bad_alloc&) {
         parsed = std::unexpected("out of memory while reading the request");
     }
@@ -93,7 +95,8 @@ void handle_bridge_request(const std::shared_ptr<WebViewBridge>& bridge, const H
         bridge, RequestHead{request.method, request.address, request.headers},
         [body = request.body](std::size_t limit, BodyDone done) mutable {
             if (body.size() > limit) return done(std::unexpected(BodyFailure::too_large));
-            done(commands::BodyText(std::string_view(reinterpret_cast<const char*>(body.data()), body.size())));
+            done(commands::BodyText(
+                std::string_view(reinterpret_cast<const char*>(body.data()), body.size())));
         },
         std::move(respond));
 }

@@ -74,7 +74,7 @@ void handle_bridge_message(const std::shared_ptr<WebViewBridge>& bridge, std::st
                            std::string_view sender_address, MessageAnswer answer);
 
 // Makes the bridge of one web view; the web view layer owns it for as long as the web view lives.
-std::shared_ptr<WebViewBridge> make_webview_bridge(std::shared_ptr<BridgeShared> shared, std::string window_label,
-                                                   std::string webview_label);
+std::shared_ptr<WebViewBridge> make_webview_bridge(std::shared_ptr<BridgeShared> shared,
+                                                   std::string window_label, std::string webview_label);
 
 }  // namespace pos::shell::bridge

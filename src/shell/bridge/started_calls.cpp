@@ -41,7 +41,8 @@ StartedCalls::Lookup StartedCalls::find(const CallIdentity& call) const {
 
 bool StartedCalls::wait(const CallIdentity& call, Waiter waiter) {
     const auto found = calls_.find(call);
-    if (found == calls_.end() || found->second.answered || found->second.waiters.size() >= MAX_WAITING_REPEATS)
+    if (found == calls_.end() || found->second.answered ||
+        found->second.waiters.size() >= MAX_WAITING_REPEATS)
         return false;
     found->second.waiters.push_back(std::move(waiter));
     return true;

@@ -9,11 +9,11 @@
 #include "context/app_context.h"
 #include "shell/app_builder.h"
 #include "shell/bridge/script_bridge.h"
-#include "shell/plugin_registry.h"
 #include "shell/gtk/failure_hold.h"
 #include "shell/gtk/main_window.h"
 #include "shell/gtk/system_theme.h"
 #include "shell/gtk/web_engine.h"
+#include "shell/plugin_registry.h"
 
 namespace pos::shell {
 

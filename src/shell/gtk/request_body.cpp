@@ -86,13 +86,14 @@ void release(gpointer data) { delete static_cast<SharedRead*>(data); }
 
 void read_on(SharedRead read, bool wait_for_data) {
     read->waits_for_data = wait_for_data;
-    GSource* source = wait_for_data
-                          ? g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(read->stream.get()), nullptr)
-                          : g_idle_source_new();
+    GSource* source = wait_for_data ? g_pollable_input_stream_create_source(
+                                          G_POLLABLE_INPUT_STREAM(read->stream.get()), nullptr)
+                                    : g_idle_source_new();
     // The next step comes in its turn with the window's own events, not after all of them.
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
     if (wait_for_data) {
-        g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(on_readable)),
+        g_source_set_callback(source,
+                              reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(on_readable)),
                               new SharedRead(std::move(read)), release);
     } else {
         g_source_set_callback(source, on_turn, new SharedRead(std::move(read)), release);
@@ -105,7 +106,7 @@ void read_on(SharedRead read, bool wait_for_data) {
 
 bridge::BodySource request_body(WebKitURISchemeRequest* request, FailureHold& hold) {
     return [held = GRef<WebKitURISchemeRequest>::share(request), &hold](std::size_t limit,
-                                                                         bridge::BodyDone done) mutable {
+                                                                        bridge::BodyDone done) mutable {
         auto read = std::make_shared<BodyRead>();
         read->stream = GRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(held.get()));
         read->limit = limit;

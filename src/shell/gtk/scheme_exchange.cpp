@@ -26,7 +26,8 @@ std::optional<context::HttpHeaders> read_headers(WebKitURISchemeRequest* request
 // Holds a request until it is answered; answers it with a plain failure if it goes unanswered.
 class PendingAnswer {
 public:
-    explicit PendingAnswer(WebKitURISchemeRequest* request) : request_(GRef<WebKitURISchemeRequest>::share(request)) {}
+    explicit PendingAnswer(WebKitURISchemeRequest* request)
+        : request_(GRef<WebKitURISchemeRequest>::share(request)) {}
     PendingAnswer(PendingAnswer&&) noexcept = default;
     PendingAnswer& operator=(PendingAnswer&&) noexcept = default;
     ~PendingAnswer() {
@@ -76,7 +77,9 @@ void finish_scheme_request(WebKitURISchemeRequest* request, const context::Asset
 }
 
 bridge::Respond scheme_responder(WebKitURISchemeRequest* request) {
-    return [pending = PendingAnswer(request)](bridge::HttpResponse response) mutable { pending.answer(response); };
+    return [pending = PendingAnswer(request)](bridge::HttpResponse response) mutable {
+        pending.answer(response);
+    };
 }
 
 context::AssetResponse bad_request_response() {

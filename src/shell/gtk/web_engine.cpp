@@ -75,8 +75,8 @@ void WebEngine::serve_bridge(WebKitURISchemeRequest* request) {
     auto head = read_scheme_head(request);
     if (!head) return finish_scheme_request(request, bad_request_response());
     WebViewHost* host = find_host_(webkit_uri_scheme_request_get_web_view(request));
-    bridge::handle_bridge_request(host ? host->bridge() : std::shared_ptr<bridge::WebViewBridge>(), std::move(*head),
-                                  request_body(request, hold_), scheme_responder(request));
+    bridge::handle_bridge_request(host ? host->bridge() : std::shared_ptr<bridge::WebViewBridge>(),
+                                  std::move(*head), request_body(request, hold_), scheme_responder(request));
 }
 
 void WebEngine::serve_asset(WebKitURISchemeRequest* request) {
@@ -86,7 +86,8 @@ void WebEngine::serve_asset(WebKitURISchemeRequest* request) {
     // gone takes no answer. The asset origin answers every request alike, whatever its body.
     WebViewHost* host = find_host_(webkit_uri_scheme_request_get_web_view(request));
     if (!host) return;
-    const context::AssetRequest plain{std::move(head->method), std::move(head->address), std::move(head->headers), {}};
+    const context::AssetRequest plain{
+        std::move(head->method), std::move(head->address), std::move(head->headers), {}};
     finish_scheme_request(request, context::serve_asset_request(assets_, host->window_origin(), plain));
 }
 

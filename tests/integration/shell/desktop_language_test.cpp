@@ -2,6 +2,8 @@
 // GLib, including a LANG whose locale is not generated on the machine (de_DE.UTF-8 is not, on the
 // test machines; the C library then reports "C" for it, which must not matter).
 
+#include "shell/gtk/desktop_language.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -9,8 +11,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-
-#include "shell/gtk/desktop_language.h"
 
 namespace pos::testing {
 namespace {

@@ -196,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                        R"({"a":[)" + plain_bytes(64) + R"(],"b":{"c":[[)" + plain_bytes(100) + "]]}}",
                        {{5, 64}, {5 + plain_bytes(64).size() + 13, 100}}},
         ByteArraysCase{"InsideAnArrayOfOtherValues", "[\"x\",[" + plain_bytes(70) + "],7]", {{5, 70}}},
-        ByteArraysCase{"BeyondAnyJobCounted", R"({"data":[)" + plain_bytes(MAX_PRINT_PAYLOAD + 3) + "]}",
+        ByteArraysCase{"BeyondAnyJobCounted",
+                       R"({"data":[)" + plain_bytes(MAX_PRINT_PAYLOAD + 3) + "]}",
                        {{8, MAX_PRINT_PAYLOAD + 3}}}),
     [](const auto& info) { return std::string(info.param.label); });
 

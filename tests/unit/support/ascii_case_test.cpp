@@ -14,14 +14,18 @@ struct LowerCase {
 
 class ToAsciiLower : public testing::TestWithParam<LowerCase> {};
 
-TEST_P(ToAsciiLower, FoldsOnlyAsciiCapitals) { EXPECT_EQ(to_ascii_lower(GetParam().input), GetParam().expected); }
+TEST_P(ToAsciiLower, FoldsOnlyAsciiCapitals) {
+    EXPECT_EQ(to_ascii_lower(GetParam().input), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToAsciiLower,
-    testing::Values(LowerCase{"", ""}, LowerCase{"Text/HTML", "text/html"}, LowerCase{"AZaz09@[`{", "azaz09@[`{"},
+    testing::Values(LowerCase{"", ""}, LowerCase{"Text/HTML", "text/html"},
+                    LowerCase{"AZaz09@[`{", "azaz09@[`{"},
                     // Letters beyond ASCII stay, in UTF-8 and as single high bytes alike.
                     LowerCase{"\xC3\x84RGER", "\xC3\x84rger"}, LowerCase{"\xC4\xDD", "\xC4\xDD"},
-                    LowerCase{"PRINTER", "printer"}, LowerCase{std::string("A\0B", 3), std::string("a\0b", 3)}));
+                    LowerCase{"PRINTER", "printer"},
+                    LowerCase{std::string("A\0B", 3), std::string("a\0b", 3)}));
 
 struct CompareCase {
     std::string a;

@@ -27,7 +27,8 @@ std::string message(std::string_view command, std::uint32_t success, std::uint32
                     std::string_view payload = "{}") {
     return fmt::format(
         R"({{"cmd":"{}","callback":{},"error":{},"options":{{"requestRouteBlocked":true}},"payload":{}{},"__CALL_KEY__":{}}})",
-        command, success, error, payload, repeat ? R"(,"repeat":true)" : "", support::json_string(testing::CALL_KEY));
+        command, success, error, payload, repeat ? R"(,"repeat":true)" : "",
+        support::json_string(testing::CALL_KEY));
 }
 
 std::string repeat_of(std::string_view command, std::string_view payload = "{}") {
@@ -42,15 +43,18 @@ std::vector<std::string> post_message(const std::shared_ptr<WebViewBridge>& brid
 }
 
 std::vector<HttpResponse> post_request(const std::shared_ptr<WebViewBridge>& bridge, std::string path,
-                                       std::string body = "{}", context::HttpHeaders headers = testing::page_headers()) {
+                                       std::string body = "{}",
+                                       context::HttpHeaders headers = testing::page_headers()) {
     testing::ResponseLog log;
-    handle_bridge_request(bridge, testing::post(std::move(path), std::move(body), std::move(headers)), log.respond());
+    handle_bridge_request(bridge, testing::post(std::move(path), std::move(body), std::move(headers)),
+                          log.respond());
     return log.responses;
 }
 
 // The handler answers each call with the n-th reply of `replies`.
 void answer_in_turn(BridgeUnderTest& under_test, std::vector<commands::CommandReply> replies) {
-    under_test.log->behaviour = [replies = std::move(replies), next = std::size_t{0}](commands::CommandCall& call) mutable {
+    under_test.log->behaviour = [replies = std::move(replies),
+                                 next = std::size_t{0}](commands::CommandCall& call) mutable {
         commands::send_reply(std::move(call.responder), replies[next++ % replies.size()]);
         return true;
     };
@@ -95,7 +99,8 @@ TEST(CallRepeats, ARepeatOfAnotherCallRuns) {
         {"the request never arrived", "", repeat_of("print_raw"), store_page},
         {"other callback numbers", "/print_raw", message("print_raw", 13, ERROR, true), store_page},
         {"another command", "/list_printers", repeat_of("print_raw"), store_page},
-        {"another origin", "/list_printers", repeat_of("list_printers"), std::string(context::ASSET_ORIGIN) + "/index.html"},
+        {"another origin", "/list_printers", repeat_of("list_printers"),
+         std::string(context::ASSET_ORIGIN) + "/index.html"},
         {"not marked as a repeat", "/print_raw", message("print_raw", SUCCESS, ERROR, false), store_page},
     };
     for (const Case& c : cases) {
@@ -117,9 +122,9 @@ TEST(CallRepeats, ARepeatWaitsForItsFirstAttempt) {
         BridgeUnderTest under_test;
         testing::ResponseLog first;
         BodyDone first_body;
-        handle_bridge_request(under_test.bridge,
-                              testing::post_head("/print_raw"),
-                              [&](std::size_t, BodyDone done) { first_body = std::move(done); }, first.respond());
+        handle_bridge_request(
+            under_test.bridge, testing::post_head("/print_raw"),
+            [&](std::size_t, BodyDone done) { first_body = std::move(done); }, first.respond());
         testing::AnswerLog repeats[2];
         for (auto& log : repeats) {
             handle_bridge_message(under_test.bridge, repeat_of("print_raw", R"({"from":"repeat"})"),
@@ -134,7 +139,8 @@ TEST(CallRepeats, ARepeatWaitsForItsFirstAttempt) {
             first_body(std::unexpected(BodyFailure::too_large));
         }
         ASSERT_EQ(under_test.log->calls.size(), 1u);
-        EXPECT_EQ(under_test.log->calls[0].json, first_runs ? R"({"from":"request"})" : R"({"from":"repeat"})");
+        EXPECT_EQ(under_test.log->calls[0].json,
+                  first_runs ? R"({"from":"request"})" : R"({"from":"repeat"})");
         ASSERT_EQ(first.responses.size(), 1u);
         EXPECT_EQ(first.responses[0].status, first_runs ? 200 : 500);
         for (auto& log : repeats) EXPECT_THAT(log.answers, ElementsAre(R"({"callback":11,"value":null})"));
@@ -147,8 +153,10 @@ TEST(CallRepeats, AReplyTooLargeToKeepIsNotGivenAgain) {
     const std::string list = support::json_string(std::string(MAX_REMEMBERED_REPLY_BYTES, 'p'));
     answer_in_turn(under_test, {commands::CommandReply::success_json("[" + list + "]")});
     ASSERT_EQ(post_request(under_test.bridge, "/list_printers").size(), 1u);
-    EXPECT_THAT(post_message(under_test.bridge, repeat_of("list_printers")),
-                ElementsAre(R"({"callback":12,"value":"Command list_printers already ran, and its answer was too large to give again"})"));
+    EXPECT_THAT(
+        post_message(under_test.bridge, repeat_of("list_printers")),
+        ElementsAre(
+            R"({"callback":12,"value":"Command list_printers already ran, and its answer was too large to give again"})"));
     EXPECT_EQ(under_test.log->calls.size(), 1u);
 }
 
@@ -162,9 +170,11 @@ TEST(CallRepeats, TheMemoryIsBounded) {
     }
     EXPECT_EQ(under_test.bridge->started_calls().size(), MAX_REMEMBERED_CALLS);
     ::testing::internal::CaptureStderr();
-    post_request(under_test.bridge, "/print_raw", "{}", testing::with(testing::page_headers(), "Bridge-Call-Key", "x"));
+    post_request(under_test.bridge, "/print_raw", "{}",
+                 testing::with(testing::page_headers(), "Bridge-Call-Key", "x"));
     ::testing::internal::GetCapturedStderr();
-    post_request(under_test.bridge, "/print_raw", "{}", testing::with(testing::page_headers(), "Origin", "https://other.example"));
+    post_request(under_test.bridge, "/print_raw", "{}",
+                 testing::with(testing::page_headers(), "Origin", "https://other.example"));
     EXPECT_EQ(under_test.bridge->started_calls().size(), MAX_REMEMBERED_CALLS);
     // The first call is forgotten: its repeat runs.
     const auto ran = under_test.log->calls.size();

@@ -138,31 +138,38 @@ struct EncodingCase {
 void PrintTo(const EncodingCase& encoding, std::ostream* out) { *out << encoding.name; }
 
 constexpr std::array CASES = {
-    EncodingCase{"EmptyAndOneByte", "{empty: new Uint8Array(0), one: new Uint8Array([7]), zero: new Uint8Array(1)}"},
-    EncodingCase{"AllByteValues", "{printerName: 'Kitchen', data: Uint8Array.from({length: 256}, (_, i) => 255 - i)}"},
+    EncodingCase{"EmptyAndOneByte",
+                 "{empty: new Uint8Array(0), one: new Uint8Array([7]), zero: new Uint8Array(1)}"},
+    EncodingCase{"AllByteValues",
+                 "{printerName: 'Kitchen', data: Uint8Array.from({length: 256}, (_, i) => 255 - i)}"},
     // Longer than the pieces the script writes at a time.
-    EncodingCase{"ManyBytes", "{data: Uint8Array.from({length: 10000}, (_, i) => (i * 131 + (i / 251 | 0)) & 255)}"},
+    EncodingCase{"ManyBytes",
+                 "{data: Uint8Array.from({length: 10000}, (_, i) => (i * 131 + (i / 251 | 0)) & 255)}"},
     EncodingCase{"ViewIntoALargerBuffer",
                  "{data: new Uint8Array(Uint8Array.from({length: 300}, (_, i) => i & 255).buffer, 10, 200)}"},
-    EncodingCase{"ArrayBuffers",
-                 "{data: Uint8Array.of(0, 1, 9, 10, 99, 100, 127, 128, 255).buffer, empty: new ArrayBuffer(0),"
-                 " sliced: Uint8Array.of(5, 6, 7).buffer.slice(1)}"},
-    EncodingCase{"DataViewAndOtherTypedArrays",
-                 "{view: new DataView(Uint8Array.of(1, 2, 3).buffer), i8: Int8Array.of(-128, -1, 0, 127),"
-                 " i16: Int16Array.of(-32768, -0, 32767), u16: Uint16Array.of(0, 65535),"
-                 " i32: Int32Array.of(-2147483648, 2147483647), u32: Uint32Array.of(4294967295),"
-                 " clamped: Uint8ClampedArray.of(0, 300, -5),"
-                 " f32: Float32Array.of(-0, NaN, Infinity, -Infinity, 0.1, 1e21, 3.4e38, 1e-45),"
-                 " f64: Float64Array.of(-0, NaN, Infinity, -Infinity, 0.1, 1e21, 5e-324, 1.7976931348623157e308)}"},
+    EncodingCase{
+        "ArrayBuffers",
+        "{data: Uint8Array.of(0, 1, 9, 10, 99, 100, 127, 128, 255).buffer, empty: new ArrayBuffer(0),"
+        " sliced: Uint8Array.of(5, 6, 7).buffer.slice(1)}"},
+    EncodingCase{
+        "DataViewAndOtherTypedArrays",
+        "{view: new DataView(Uint8Array.of(1, 2, 3).buffer), i8: Int8Array.of(-128, -1, 0, 127),"
+        " i16: Int16Array.of(-32768, -0, 32767), u16: Uint16Array.of(0, 65535),"
+        " i32: Int32Array.of(-2147483648, 2147483647), u32: Uint32Array.of(4294967295),"
+        " clamped: Uint8ClampedArray.of(0, 300, -5),"
+        " f32: Float32Array.of(-0, NaN, Infinity, -Infinity, 0.1, 1e21, 3.4e38, 1e-45),"
+        " f64: Float64Array.of(-0, NaN, Infinity, -Infinity, 0.1, 1e21, 5e-324, 1.7976931348623157e308)}"},
     EncodingCase{"BigIntArraysFail", "{data: new Uint8Array([1]), big: BigInt64Array.of(1n)}"},
     EncodingCase{"DetachedBufferFails",
                  "(() => { const u = Uint8Array.of(1, 2); structuredClone(u.buffer, {transfer: [u.buffer]});"
                  " return {first: new Uint8Array([3]), u}; })()"},
-    EncodingCase{"DetachedArrayBufferFails",
-                 "(() => { const b = new ArrayBuffer(2); structuredClone(b, {transfer: [b]}); return {b}; })()"},
-    EncodingCase{"NestedInObjectsAndArrays",
-                 "{a: [new Uint8Array([1, 2]), {b: Uint8Array.of(3).buffer}], c: {d: [[new Uint8Array(0)], 'x']},"
-                 " numbers: [1, -0, 2.5, 1e21, 5e-324, NaN, -Infinity], text: 'a\"b\\\\c\\u2028\\u0000'}"},
+    EncodingCase{
+        "DetachedArrayBufferFails",
+        "(() => { const b = new ArrayBuffer(2); structuredClone(b, {transfer: [b]}); return {b}; })()"},
+    EncodingCase{
+        "NestedInObjectsAndArrays",
+        "{a: [new Uint8Array([1, 2]), {b: Uint8Array.of(3).buffer}], c: {d: [[new Uint8Array(0)], 'x']},"
+        " numbers: [1, -0, 2.5, 1e21, 5e-324, NaN, -Infinity], text: 'a\"b\\\\c\\u2028\\u0000'}"},
     EncodingCase{"SeveralAndTheSameTwice",
                  "(() => { const b = Uint8Array.of(9, 8, 255); return {x: b, y: [b, b.buffer, b],"
                  " z: {w: Uint8Array.of(0)}}; })()"},
@@ -172,31 +179,36 @@ constexpr std::array CASES = {
                  " k: {['\\u0000' + 'ab'.repeat(16)]: Uint8Array.of(1)}, t: '\\\\u0000' + '0'.repeat(32)}"},
     // The page knows the placeholder here (the random source gives zeros): its text must stay its own.
     EncodingCase{"PageStringEqualToThePlaceholderBefore",
-                 "{before: '\\u0000' + '0'.repeat(32), data: Uint8Array.of(1, 2), more: Uint8Array.of(3)}", "",
-                 true},
+                 "{before: '\\u0000' + '0'.repeat(32), data: Uint8Array.of(1, 2), more: Uint8Array.of(3)}",
+                 "", true},
     EncodingCase{"PageStringEqualToThePlaceholderAfter",
                  "{data: Uint8Array.of(1, 2), after: {['\\u0000' + '0'.repeat(32)]: 3},"
                  " quoted: '\"\\u0000' + '0'.repeat(32)}",
                  "", true},
-    EncodingCase{"ToJsonMethods",
-                 "{a: {toJSON() { return {b: Uint8Array.of(1, 2)}; }}, d: {toJSON(key) { return key + '!'; }},"
-                 " date: new Date(0), own: Object.assign(Uint8Array.of(1, 2), {toJSON() { return 'own'; }})}"},
+    EncodingCase{
+        "ToJsonMethods",
+        "{a: {toJSON() { return {b: Uint8Array.of(1, 2)}; }}, d: {toJSON(key) { return key + '!'; }},"
+        " date: new Date(0), own: Object.assign(Uint8Array.of(1, 2), {toJSON() { return 'own'; }})}"},
     // A byte array is written as it was when reached, whatever the page does to it while the rest
     // is written (here: for as long as that takes).
     EncodingCase{"ChangedWhileTheRestIsWritten",
                  "(() => { const u = Uint8Array.of(1, 2); return {data: u, later: {toJSON() {"
                  " u[0] = 99; queueMicrotask(() => { u[0] = 1; }); return 'x'; }}}; })()"},
-    EncodingCase{"Maps",
-                 "{m: new Map([['a', Uint8Array.of(1)], ['b', new Map([['c', 2]])], [3, [Uint8Array.of(4)]]])}"},
+    EncodingCase{
+        "Maps",
+        "{m: new Map([['a', Uint8Array.of(1)], ['b', new Map([['c', 2]])], [3, [Uint8Array.of(4)]]])}"},
     // The method's result is written as it is: a Uint8Array from it as an object of its numbers.
-    EncodingCase{"ConversionMethod",
-                 "{p: {__DESKTOP_TO_PAYLOAD__() { return {bytes: Uint8Array.of(5), raw: Uint8Array.of(6, 7)}; }},"
-                 " q: {__DESKTOP_TO_PAYLOAD__() { return Uint8Array.of(8, 9); }}, r: {__DESKTOP_TO_PAYLOAD__: 1}}"},
+    EncodingCase{
+        "ConversionMethod",
+        "{p: {__DESKTOP_TO_PAYLOAD__() { return {bytes: Uint8Array.of(5), raw: Uint8Array.of(6, 7)}; }},"
+        " q: {__DESKTOP_TO_PAYLOAD__() { return Uint8Array.of(8, 9); }}, r: {__DESKTOP_TO_PAYLOAD__: 1}}"},
     EncodingCase{"PlainValues",
-                 "{n: null, u: undefined, f() {}, t: true, s: 'ü\\n', list: [undefined, () => 1, {}], nested: {a: {b: []}}}"},
+                 "{n: null, u: undefined, f() {}, t: true, s: 'ü\\n', list: [undefined, () => 1, {}], "
+                 "nested: {a: {b: []}}}"},
     // What the page can replace after the scripts ran does not change what is written.
     EncodingCase{"PageReplacedGlobals",
-                 "{data: Uint8Array.of(1, 2, 3), m: new Map([['k', Uint8Array.of(4).buffer]]), s: '\\u0000' + '0'.repeat(32)}",
+                 "{data: Uint8Array.of(1, 2, 3), m: new Map([['k', Uint8Array.of(4).buffer]]), s: '\\u0000' "
+                 "+ '0'.repeat(32)}",
                  R"js(
 JSON.stringify = () => '"page"';
 for (const name of ['indexOf', 'slice', 'replace', 'split', 'concat', 'substring']) {

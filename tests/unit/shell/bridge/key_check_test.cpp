@@ -24,7 +24,7 @@ TEST(KeyCheck, WrongKeyIsDroppedWithOneLineOnStandardError) {
     struct Case {
         std::string name;
         std::string key;
-        std::string told;  // the line after LINE_START
+        std::string told;        // the line after LINE_START
         bool by_request = true;  // a header value is visible ASCII only
     };
     const std::string long_key(1024 * 1024, 'k');
@@ -53,8 +53,8 @@ TEST(KeyCheck, WrongKeyIsDroppedWithOneLineOnStandardError) {
             testing::AnswerLog answers;
             ::testing::internal::CaptureStderr();
             if (by_message) {
-                handle_bridge_message(under_test.bridge, message_with_key(c.key), testing::store_origin() + "/",
-                                      answers.answer());
+                handle_bridge_message(under_test.bridge, message_with_key(c.key),
+                                      testing::store_origin() + "/", answers.answer());
             } else {
                 handle_bridge_request(
                     under_test.bridge,

@@ -155,8 +155,7 @@ TEST(MessageRoute, CallAsTheHandlerSeesIt) {
             R"({"extra":{"deep":[1,{"x":null}]},"cmd":"print_raw","callback":0,"error":4294967295,)"
             R"("payload":{},"__CALL_KEY__":)" +
             support::json_string(testing::CALL_KEY) + "}";
-        EXPECT_THAT(post(under_test.bridge, text),
-                    ::testing::ElementsAre(R"({"callback":0,"value":null})"));
+        EXPECT_THAT(post(under_test.bridge, text), ::testing::ElementsAre(R"({"callback":0,"value":null})"));
     }
 }
 

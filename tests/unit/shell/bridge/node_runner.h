@@ -47,9 +47,10 @@ inline std::string page_program(const PageScripts& scripts, std::string_view bro
     program += EMPTY_DOCUMENT;
     program += browser;
     for (const auto& source : scripts.page_world) program += source + "\n";
-    program += "require('vm').runInContext(" + support::json_string(scripts.relay) +
-               ", require('vm').createContext({window, document, fetch: (...args) => window.fetch(...args), Headers,"
-               " CustomEvent, MouseEvent, TextEncoder, setTimeout, console}));\n";
+    program +=
+        "require('vm').runInContext(" + support::json_string(scripts.relay) +
+        ", require('vm').createContext({window, document, fetch: (...args) => window.fetch(...args), Headers,"
+        " CustomEvent, MouseEvent, TextEncoder, setTimeout, console}));\n";
     return program;
 }
 

@@ -48,7 +48,8 @@ TEST(PageScripts, OrderAndWhatEachCarries) {
         EXPECT_THAT(*plugin, StartsWith("(function () {\n"));
     }
     EXPECT_THAT(scripts.relay, HasSubstr("const HANDLER = " + support::json_string(BRIDGE_MESSAGE_HANDLER)));
-    EXPECT_THAT(scripts.relay, HasSubstr("const BRIDGE_SCHEME = " + support::json_string(context::BRIDGE_SCHEME)));
+    EXPECT_THAT(scripts.relay,
+                HasSubstr("const BRIDGE_SCHEME = " + support::json_string(context::BRIDGE_SCHEME)));
     EXPECT_THAT(scripts.relay, HasSubstr("const MAX_CALL_BYTES = 33554432;"));
 
     // The key is written in the relay's closure, in the shell's own script world, and in no script

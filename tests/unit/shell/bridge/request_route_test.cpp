@@ -9,8 +9,8 @@
 
 #include "bridge_test_support.h"
 #include "commands/dispatch_command.h"
-#include "shell/bridge/call_limits.h"
 #include "context/plugin_command.h"
+#include "shell/bridge/call_limits.h"
 
 namespace pos::shell::bridge {
 namespace {
